@@ -1,0 +1,47 @@
+// The program's shared text, number and date-time rules. Qt-free.
+// Texts are UTF-8 inside the program; GBK is only what crosses to the outside.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vn {
+
+// Number to text: "%.13g" for 64-bit values, "%.6g" for 32-bit values.
+std::string number_to_text(double value);
+std::string float_to_text(float value);
+
+// Full-width characters (U+FF01..U+FF5E, the ideographic space) folded to ASCII.
+std::string fold_full_width(std::string_view text);
+
+// The longest leading decimal number after folding and skipping leading blanks; 0 when none.
+double text_to_number(std::string_view text);
+// Likewise from the leading digits (with an optional sign); 0 when none.
+int text_to_integer(std::string_view text);
+// A plain decimal number: surrounding blanks ignored, optional "-", digits with at most one ".",
+// at least one digit.
+bool is_plain_decimal_number(std::string_view text);
+
+// OLE Automation date-time: days from 1899-12-30, valid from -657434 to 2958465.
+constexpr double kMinDateTime = -657434.0;
+constexpr double kMaxDateTime = 2958465.0;
+
+struct DateTimeParts {
+  int year = 100, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+};
+
+// false when a part is out of range (the result is then left untouched).
+bool date_time_from_parts(const DateTimeParts& parts, double& out);
+DateTimeParts date_time_to_parts(double value);
+// "%d年%d月%d日" then "%d时%d分%d秒", trailing zero parts left out.
+std::string date_time_to_text(double value);
+// Text to date-time; a text that does not parse gives kMinDateTime (year 100, January 1).
+double text_to_date_time(std::string_view text);
+
+// GBK (GB18030) encoding. Characters GB18030 cannot hold are replaced.
+std::string utf8_to_gbk(std::string_view utf8);
+std::string gbk_to_utf8(std::string_view gbk);
+std::size_t gbk_byte_length(std::string_view utf8);
+
+}  // namespace vn
