@@ -1,0 +1,2 @@
+#include "platform/text/text.h"
+// Implementation in progress.
