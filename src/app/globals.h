@@ -1,0 +1,114 @@
+// The program's global state: every variable the program shares between its windows and threads,
+// with its initial value. One instance lives for the whole run (see program_context()).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace vn {
+
+// Parameters of the next download, with the download component's defaults.
+struct DownloadTask {
+  int flags = 1;
+  std::string url;
+  std::string target_file;
+  std::string ftp_user = "anonymous";
+  std::string ftp_password = "guest@vornetic.cn";  // 17 characters, an e-mail form
+  int connections = 1;
+  int speed_limit = 0;
+  int connect_timeout_ms = 20000;
+  int send_timeout_ms = 20000;
+  int receive_timeout_ms = 20000;
+  int stop_wait_ms = 1000;
+  int receive_block = 20480;
+  int send_block = 1024;
+  int retries = 0;
+  std::function<void(int, std::int64_t)> notify;
+  std::string referer;
+  int follow_redirects = 1;
+  std::string binary_extensions = ".exe|.rar|.zip|.gif|.jpg|.mp3|.rm";
+  std::string proxy;
+  std::string user_agent;
+};
+
+// The download engine object; it stops its task when stopped or destroyed.
+class DownloadObject {
+ public:
+  virtual ~DownloadObject() = default;
+  virtual void stop() = 0;
+};
+
+struct GridCursor {
+  int row = 0;
+  int column = 0;
+};
+
+struct Globals {
+  int free_edit_mode = 0;
+  std::string current_table;
+  std::string new_sheet_name;
+  std::string current_database_path;
+  std::string new_sheet_database_path;
+  std::string new_sheet_password;
+  std::string settings_path;
+  std::string login_password;
+  int login_cancelled = 0;
+  std::string current_query;
+
+  int skin_engine_loaded = 0;
+  void* skin_engine_module = nullptr;
+  void* skin_attach_function = nullptr;
+
+  // Written by the update-check thread and read by the update window: guarded by update_mutex.
+  std::mutex update_mutex;
+  std::string update_newest_version;
+  std::vector<std::string> update_file_list;
+  std::string update_auto_start;
+  std::string update_notes;
+  std::string update_base_address;
+  std::string update_window_title;
+  int update_applied = 0;
+
+  GridCursor grid_cursor;
+  std::string grid_cursor_text;
+
+  int update_file_index = 0;
+  int update_last_index = 0;
+  std::string update_file_name;
+  DownloadTask download_task;
+  std::string download_temp_path;
+  std::unique_ptr<DownloadObject> download_object;
+  double download_total_size = 0;
+
+  std::int16_t add_hours_filling = 0;
+  int skip_confirmation = 0;
+  int skip_added_notice = 0;
+
+  std::string choice_box_title;
+  std::string choice_box_text;
+  std::string choice_box_caption_1;
+  std::string choice_box_caption_2;
+  std::string choice_box_caption_3;
+  std::int16_t choice_box_style = 0;
+  std::int16_t choice_box_result = 0;
+
+  int cell_props_first_row = 0;
+  int cell_props_first_column = 0;
+  int cell_props_last_row = 0;
+  int cell_props_last_column = 0;
+
+  void* zip_library_module = nullptr;
+};
+
+// Creates the global state with its initial values (replacing any earlier one).
+void init_globals();
+// Releases the global state: stops a download that is still running and frees every text.
+void free_globals();
+// The global state of the run; init_globals must have run.
+Globals& globals();
+
+}  // namespace vn

@@ -1,0 +1,38 @@
+#include "app/globals.h"
+
+#include <gtest/gtest.h>
+
+namespace vn {
+namespace {
+
+class RecordingDownload : public DownloadObject {
+ public:
+  explicit RecordingDownload(int& stops) : stops_(stops) {}
+  void stop() override { ++stops_; }
+
+ private:
+  int& stops_;
+};
+
+TEST(Globals, FreeingStopsARunningDownloadAndInitStartsAfresh) {
+  int stops = 0;
+  init_globals();
+  globals().current_table = "一月";
+  globals().update_file_list = {"a.zip"};
+  globals().download_object = std::make_unique<RecordingDownload>(stops);
+  free_globals();
+  EXPECT_EQ(stops, 1);
+
+  init_globals();
+  EXPECT_TRUE(globals().current_table.empty());
+  EXPECT_TRUE(globals().update_file_list.empty());
+  EXPECT_EQ(globals().grid_cursor.row, 0);
+  EXPECT_EQ(globals().download_task.flags, 1);
+  EXPECT_EQ(globals().download_task.connect_timeout_ms, 20000);
+  EXPECT_EQ(globals().download_task.ftp_password.size(), 17u);
+  free_globals();
+  free_globals();  // harmless twice
+}
+
+}  // namespace
+}  // namespace vn
