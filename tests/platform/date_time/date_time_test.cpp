@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -51,6 +52,26 @@ TEST(DateTimeParts, ConvertBothWaysAroundTheEpochAndTheLimits) {
     ASSERT_TRUE(date_time_from_parts(c.parts, value));
     EXPECT_DOUBLE_EQ(value, c.value);
     expect_parts(date_time_to_parts(c.value), c.parts);
+  }
+}
+
+TEST(DateTimeParts, AgreeWithTheStandardCalendarOverTheWholeRange) {
+  using namespace std::chrono;
+  constexpr sys_days kEpoch = year{1899} / December / 30;
+  // A step prime to the calendar cycles lands on every month in every century.
+  for (long day = -657434; day <= 2958465; day += 997) {
+    SCOPED_TRACE(day);
+    const year_month_day expected{kEpoch + days{day}};
+    // 18:00 of that day, counted away from zero before the epoch.
+    const double six_pm = static_cast<double>(day) + (day >= 0 ? 0.75 : -0.75);
+    const DateTimeParts parts = date_time_to_parts(six_pm);
+    ASSERT_EQ(parts.year, static_cast<int>(expected.year()));
+    ASSERT_EQ(parts.month, static_cast<int>(static_cast<unsigned>(expected.month())));
+    ASSERT_EQ(parts.day, static_cast<int>(static_cast<unsigned>(expected.day())));
+    ASSERT_EQ(parts.hour, 18);
+    double value = 0;
+    ASSERT_TRUE(date_time_from_parts(parts, value));
+    ASSERT_EQ(value, six_pm);
   }
 }
 
