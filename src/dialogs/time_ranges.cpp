@@ -56,8 +56,13 @@ TimeRangesTotal sum_time_ranges_minutes(std::string_view text) {
     if (clamp_date_time(start) == unreadable || clamp_date_time(end) == unreadable) {
       return {0, true};
     }
-    if (end != start)
-      total += static_cast<std::int64_t>(std::trunc((end - start) * 1440 + 5.787037037037037e-6));
+    // Half a second of slack absorbs the rounding of the day fractions; it leans away from zero
+    // so that a piece ending earlier on the clock loses no minute (22:00-06:00 is -960).
+    if (end != start) {
+      const double minutes = (end - start) * 1440;
+      total += static_cast<std::int64_t>(
+          std::trunc(minutes + std::copysign(5.787037037037037e-6, minutes)));
+    }
   }
   // Each piece is under a day, so only an absurdly long text could leave the 32-bit range.
   constexpr std::int64_t kLow = std::numeric_limits<int>::min();

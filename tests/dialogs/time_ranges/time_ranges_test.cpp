@@ -25,7 +25,7 @@ const Case kCases[] = {
     {"12:30-", 0, false},  // only a trailing "-"
     {"-", 0, false},
     {"-13:30", 810, false},          // an empty start is midnight
-    {"12:30--13:30", -749, false},   // the empty second part is midnight
+    {"12:30--13:30", -750, false},   // the empty second part is midnight
     {"8:00-9:00-10:00", 60, false},  // parts after the second are ignored
     {"12:30:30-13:30", 59, false},   // seconds count, the partial minute is dropped
     {"12:00:59-12:01", 0, false},
@@ -44,8 +44,8 @@ const Case kCases[] = {
     {"12:30；13:30-14:30", 0, true},       // nor does a full-width semicolon
     // Ends earlier on the clock: negative, and the rounding allowance added before truncating
     // toward zero takes one minute off.
-    {"22:00-06:00", -959, false},
-    {"8:00-9:00;22:00-06:00", -899, false},
+    {"22:00-06:00", -960, false},
+    {"8:00-9:00;22:00-06:00", -900, false},
     {"12:30 - 13:30", 0, true},
     {"12:30-13:30 ", 0, true},
     {"12:30-24:00", 0, true},
