@@ -237,6 +237,19 @@ int GridModel::insert_column(std::string_view heading, int before) {
   return before;
 }
 
+// Merges and selection after the row or column `at` was removed; `first` and `last` name the
+// bounds along that direction.
+void GridModel::drop_line(int CellRange::*first, int CellRange::*last, int at) {
+  auto& merges = s_.merges;
+  merges.erase(std::remove_if(merges.begin(), merges.end(),
+                              [&](CellRange& m) {
+                                return !shift_for_delete(m.*first, m.*last, at) || single_cell(m);
+                              }),
+               merges.end());
+  CellRange& sel = s_.selection;
+  if (sel.valid() && !shift_for_delete(sel.*first, sel.*last, at)) sel = {};
+}
+
 bool GridModel::delete_row(int row) {
   if (row < 0 || row >= s_.rows) return false;
   const auto at = s_.cells.begin() + static_cast<std::ptrdiff_t>(row) * s_.columns;
@@ -244,16 +257,8 @@ bool GridModel::delete_row(int row) {
   if (s_.row_heights[row] >= 0) --s_.custom_row_heights;
   s_.row_heights.erase(s_.row_heights.begin() + row);
   --s_.rows;
-  auto& merges = s_.merges;
-  merges.erase(std::remove_if(merges.begin(), merges.end(),
-                              [&](CellRange& m) {
-                                return !shift_for_delete(m.first_row, m.last_row, row) ||
-                                       single_cell(m);
-                              }),
-               merges.end());
+  drop_line(&CellRange::first_row, &CellRange::last_row, row);
   if (s_.cursor_row > row) --s_.cursor_row;
-  if (s_.selection.valid() && !shift_for_delete(s_.selection.first_row, s_.selection.last_row, row))
-    s_.selection = {};
   fit_selection();
   notify(kStructure | kSelection);
   return true;
@@ -270,17 +275,8 @@ bool GridModel::delete_column(int column) {
   s_.cells = std::move(cells);
   s_.columns = columns;
   s_.column_widths.erase(s_.column_widths.begin() + column);
-  auto& merges = s_.merges;
-  merges.erase(std::remove_if(merges.begin(), merges.end(),
-                              [&](CellRange& m) {
-                                return !shift_for_delete(m.first_column, m.last_column, column) ||
-                                       single_cell(m);
-                              }),
-               merges.end());
+  drop_line(&CellRange::first_column, &CellRange::last_column, column);
   if (s_.cursor_column > column) --s_.cursor_column;
-  if (s_.selection.valid() &&
-      !shift_for_delete(s_.selection.first_column, s_.selection.last_column, column))
-    s_.selection = {};
   fit_selection();
   notify(kStructure | kSelection);
   return true;

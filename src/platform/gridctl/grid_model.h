@@ -125,6 +125,9 @@ class GridModel {
   const std::string& cell_text(int row, int column) const;
   bool set_cell_text(int row, int column, std::string_view text);
   bool set_cell_text(int row, int column, std::string&& text);
+  bool set_cell_text(int row, int column, const char* text) {
+    return set_cell_text(row, column, std::string_view(text ? text : ""));
+  }
   // The number's text ("%.13g").
   bool set_cell_number(int row, int column, double value);
   // Texts of the range emptied; formats and merges stay.
@@ -259,6 +262,8 @@ class GridModel {
   void resize(int rows, int columns);
   void fit_merges();
   void fit_selection();
+  void drop_line(int CellRange::*first, int CellRange::*last, int at);
+  friend class GridFileReader;
   void notify(unsigned changes, const CellRange& range = {});
 
   State s_;
