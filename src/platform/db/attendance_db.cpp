@@ -1,0 +1,450 @@
+#include "platform/db/attendance_db.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace vn {
+namespace {
+
+std::string connection_value(std::string_view value) {
+  const bool needs_quotes = value.find(';') != std::string_view::npos ||
+                            (!value.empty() && (value[0] == '"' || value[0] == '\''));
+  if (!needs_quotes) return std::string(value);
+  std::string out = "\"";
+  for (char c : value) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out + "\"";
+}
+
+// The kind a column's declared type gives its values; empty for an expression column, whose
+// values keep the kind SQLite gives them.
+FieldKind declared_kind(const char* decltype_text) {
+  if (decltype_text == nullptr) return FieldKind::empty;
+  std::string t;
+  for (const char* p = decltype_text; *p != '\0' && *p != '('; ++p)
+    if (!std::isspace(static_cast<unsigned char>(*p)))
+      t += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+  if (t == "REAL" || t == "SINGLE" || t == "FLOAT4" || t == "IEEESINGLE") return FieldKind::float32;
+  if (t == "INTEGER" || t == "INT" || t == "LONG" || t == "INTEGER4" || t == "SMALLINT" ||
+      t == "SHORT" || t == "INTEGER2" || t == "BYTE" || t == "TINYINT" || t == "INTEGER1" ||
+      t == "COUNTER")
+    return FieldKind::int32;
+  if (t == "DOUBLE" || t == "FLOAT" || t == "FLOAT8" || t == "IEEEDOUBLE" || t == "NUMBER" ||
+      t == "CURRENCY" || t == "MONEY" || t == "DECIMAL" || t == "NUMERIC")
+    return FieldKind::float64;
+  return FieldKind::text;
+}
+
+std::int32_t clamp_to_int32(double v) {
+  v = std::trunc(v);
+  if (!(v >= std::numeric_limits<std::int32_t>::min()))
+    return std::numeric_limits<std::int32_t>::min();
+  if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(v);
+}
+
+// Frees a prepared statement on every path.
+struct StatementGuard {
+  sqlite3_stmt* stmt = nullptr;
+  ~StatementGuard() { sqlite3_finalize(stmt); }
+};
+
+}  // namespace
+
+std::string build_connection_text(std::string_view path, std::string_view user,
+                                  std::string_view password) {
+  std::string text = "ODBC;DBQ=" + connection_value(path);
+  const std::size_t slash = path.rfind('/');
+  if (slash != std::string_view::npos)
+    text += ";DefaultDir=" + connection_value(path.substr(0, slash));
+  text += ";Driver={Microsoft Access Driver (*.mdb)};FIL=MS Access";
+  if (!user.empty()) text += ";UID=" + connection_value(user);
+  if (!password.empty()) text += ";PWD=" + connection_value(password);
+  return text + ";";
+}
+
+// All records of one query, kept in one block: a cell is 16 bytes, texts sit in one arena.
+struct AttendanceDb::Records {
+  struct Cell {
+    FieldKind kind = FieldKind::empty;
+    std::uint32_t length = 0;
+    union {
+      double number;
+      std::size_t offset;
+    };
+    Cell() : number(0) {}
+  };
+
+  RecordSet handle = 0;
+  std::vector<std::string> names;
+  std::size_t columns = 0;
+  std::size_t rows = 0;
+  std::vector<Cell> cells;
+  std::string arena;
+  std::ptrdiff_t position = 0;  // -1 before the first record, rows after the last
+
+  bool has_current() const { return position >= 0 && static_cast<std::size_t>(position) < rows; }
+  void add_text(Cell& cell, const void* bytes, int size) {
+    cell.kind = FieldKind::text;
+    cell.offset = arena.size();
+    cell.length = static_cast<std::uint32_t>(size);
+    if (size > 0) arena.append(static_cast<const char*>(bytes), static_cast<std::size_t>(size));
+  }
+};
+
+AttendanceDb::AttendanceDb() = default;
+
+AttendanceDb::~AttendanceDb() { db_close(); }
+
+bool AttendanceDb::db_open(const std::string& path, const std::string& user,
+                           const std::string& password) {
+  (void)user;
+  SqliteFile file = open_database_file(path, password, OpenMode::existing);
+  std::lock_guard lock(mutex_);
+  if (!file) {
+    last_error_ = "the file cannot be opened with this password";
+    return false;
+  }
+  // A statement that reported success has reached the log through write(), so it survives the
+  // program being killed; NORMAL syncs at checkpoints only, which keeps one-statement
+  // transactions cheap. A power loss may drop the last commits but never breaks the file.
+  exec_sql(file.get(), "PRAGMA journal_mode=WAL");
+  exec_sql(file.get(), "PRAGMA synchronous=NORMAL");
+  record_sets_.clear();
+  db_ = std::move(file);
+  path_ = path;
+  return true;
+}
+
+void AttendanceDb::db_close() {
+  std::lock_guard lock(mutex_);
+  record_sets_.clear();
+  db_.reset();
+  path_.clear();
+}
+
+bool AttendanceDb::is_open() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<bool>(db_);
+}
+
+std::string AttendanceDb::open_path() const {
+  std::lock_guard lock(mutex_);
+  return path_;
+}
+
+std::string AttendanceDb::last_error() const {
+  std::lock_guard lock(mutex_);
+  return last_error_;
+}
+
+void AttendanceDb::note_error() { last_error_ = db_ ? sqlite3_errmsg(db_.get()) : "not open"; }
+
+bool AttendanceDb::prepare(const std::string& sql, const std::vector<std::string>& params,
+                           sqlite3_stmt*& stmt) {
+  const char* tail = nullptr;
+  if (sqlite3_prepare_v2(db_.get(), sql.c_str(), static_cast<int>(sql.size()), &stmt, &tail) !=
+          SQLITE_OK ||
+      stmt == nullptr) {
+    note_error();
+    return false;
+  }
+  // One statement per call, as Jet takes it.
+  for (; tail != nullptr && *tail != '\0'; ++tail) {
+    if (!std::isspace(static_cast<unsigned char>(*tail)) && *tail != ';') {
+      last_error_ = "more than one statement";
+      return false;
+    }
+  }
+  if (sqlite3_bind_parameter_count(stmt) != static_cast<int>(params.size())) {
+    last_error_ = "the number of values does not match the statement";
+    return false;
+  }
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    if (sqlite3_bind_text(stmt, static_cast<int>(i + 1), params[i].data(),
+                          static_cast<int>(params[i].size()), SQLITE_STATIC) != SQLITE_OK) {
+      note_error();
+      return false;
+    }
+  }
+  return true;
+}
+
+bool AttendanceDb::run_statement(const std::string& sql, const std::vector<std::string>& params) {
+  StatementGuard guard;
+  if (!prepare(sql, params, guard.stmt)) return false;
+  int rc;
+  while ((rc = sqlite3_step(guard.stmt)) == SQLITE_ROW) {
+  }
+  if (rc != SQLITE_DONE) {
+    note_error();
+    return false;
+  }
+  return true;
+}
+
+std::string AttendanceDb::unused_schema_name(const std::string& base) {
+  for (int n = 0;; ++n) {
+    const std::string name = n == 0 ? base : base + "_" + std::to_string(n);
+    StatementGuard guard;
+    if (sqlite3_prepare_v2(db_.get(), "SELECT 1 FROM sqlite_master WHERE name = ?1 COLLATE NOCASE",
+                           -1, &guard.stmt, nullptr) != SQLITE_OK)
+      return name;
+    sqlite3_bind_text(guard.stmt, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
+    if (sqlite3_step(guard.stmt) != SQLITE_ROW) return name;
+  }
+}
+
+bool AttendanceDb::create_table(const TranslatedSql& translated,
+                                const std::vector<std::string>& params) {
+  // The table, the triggers that keep texts out of its number columns and the name index go in
+  // together or not at all.
+  if (!exec_sql(db_.get(), "SAVEPOINT vn_create_table")) {
+    note_error();
+    return false;
+  }
+  bool ok = run_statement(translated.sql, params);
+  const std::string table = sqlite_identifier(translated.table_name);
+  if (ok && !translated.number_columns.empty()) {
+    // A CHECK constraint would see the value before the column's affinity converts "8" to 8;
+    // an AFTER trigger sees what was stored.
+    std::string when;
+    for (const std::string& column : translated.number_columns) {
+      if (!when.empty()) when += " OR ";
+      when += "typeof(NEW." + sqlite_identifier(column) + ") NOT IN ('integer','real','null')";
+    }
+    for (const char* event : {"INSERT", "UPDATE"}) {
+      const std::string name =
+          unused_schema_name(std::string("vn_numbers_") + event + "_" + translated.table_name);
+      ok = ok && run_statement("CREATE TRIGGER " + sqlite_identifier(name) + " AFTER " + event +
+                                   " ON " + table + " WHEN " + when +
+                                   " BEGIN SELECT RAISE(ABORT, 'not a number'); END",
+                               {});
+    }
+  }
+  const std::string name_column = "姓名";
+  if (ok && std::find(translated.text_columns.begin(), translated.text_columns.end(),
+                      name_column) != translated.text_columns.end()) {
+    // Sheets are read employee by employee; the index is ours, not part of the sheet's schema.
+    const std::string name = unused_schema_name("vn_name_index_" + translated.table_name);
+    ok = run_statement("CREATE INDEX " + sqlite_identifier(name) + " ON " + table + " (" +
+                           sqlite_identifier(name_column) + ")",
+                       {});
+  }
+  if (!ok) {
+    const std::string error = last_error_;
+    exec_sql(db_.get(), "ROLLBACK TO vn_create_table");
+    last_error_ = error;
+  }
+  exec_sql(db_.get(), "RELEASE vn_create_table");
+  return ok;
+}
+
+bool AttendanceDb::db_execute(std::string_view sql, const std::vector<std::string>& params) {
+  std::lock_guard lock(mutex_);
+  if (!db_) {
+    last_error_ = "not open";
+    return false;
+  }
+  TranslatedSql translated;
+  if (!translate_jet_sql(sql, false, translated)) {
+    last_error_ = "the statement cannot be read";
+    return false;
+  }
+  if (translated.creates_table) return create_table(translated, params);
+  return run_statement(translated.sql, params);
+}
+
+RecordSet AttendanceDb::db_query(std::string_view sql, const std::vector<std::string>& params) {
+  std::lock_guard lock(mutex_);
+  if (!db_) {
+    last_error_ = "not open";
+    return 0;
+  }
+  TranslatedSql translated;
+  if (!translate_jet_sql(sql, true, translated)) {
+    last_error_ = "the statement cannot be read";
+    return 0;
+  }
+  StatementGuard guard;
+  if (!prepare(translated.sql, params, guard.stmt)) return 0;
+  sqlite3_stmt* stmt = guard.stmt;
+  const int columns = sqlite3_column_count(stmt);
+  if (columns == 0) {
+    last_error_ = "the statement returns no records";
+    return 0;
+  }
+  auto records = std::make_unique<Records>();
+  records->columns = static_cast<std::size_t>(columns);
+  std::vector<FieldKind> kinds(records->columns);
+  for (int c = 0; c < columns; ++c) {
+    const char* name = sqlite3_column_name(stmt, c);
+    records->names.emplace_back(name != nullptr ? name : "");
+    kinds[static_cast<std::size_t>(c)] = declared_kind(sqlite3_column_decltype(stmt, c));
+  }
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    for (int c = 0; c < columns; ++c) {
+      Records::Cell& cell = records->cells.emplace_back();
+      const int type = sqlite3_column_type(stmt, c);
+      if (type == SQLITE_NULL) continue;
+      const bool numeric = type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+      FieldKind kind = kinds[static_cast<std::size_t>(c)];
+      if (kind == FieldKind::empty) {
+        // An expression: integers as 32-bit values when they fit, other numbers as 64-bit.
+        kind = FieldKind::text;
+        if (type == SQLITE_FLOAT) kind = FieldKind::float64;
+        if (type == SQLITE_INTEGER) {
+          const sqlite3_int64 v = sqlite3_column_int64(stmt, c);
+          kind = v >= std::numeric_limits<std::int32_t>::min() &&
+                         v <= std::numeric_limits<std::int32_t>::max()
+                     ? FieldKind::int32
+                     : FieldKind::float64;
+        }
+      }
+      if (kind == FieldKind::text || !numeric) {
+        // A text column, or a text that another program put into a number column.
+        const void* bytes = type == SQLITE_BLOB
+                                ? sqlite3_column_blob(stmt, c)
+                                : static_cast<const void*>(sqlite3_column_text(stmt, c));
+        records->add_text(cell, bytes, sqlite3_column_bytes(stmt, c));
+        continue;
+      }
+      cell.kind = kind;
+      const double v = sqlite3_column_double(stmt, c);
+      if (kind == FieldKind::float32)
+        cell.number = static_cast<float>(v);
+      else if (kind == FieldKind::int32)
+        cell.number = type == SQLITE_INTEGER
+                          ? clamp_to_int32(static_cast<double>(sqlite3_column_int64(stmt, c)))
+                          : clamp_to_int32(v);
+      else
+        cell.number = v;
+    }
+    ++records->rows;
+  }
+  if (rc != SQLITE_DONE) {
+    note_error();
+    return 0;
+  }
+  records->position = 0;
+  records->handle = next_handle_++;
+  if (next_handle_ <= 0) next_handle_ = 1;
+  const RecordSet handle = records->handle;
+  record_sets_.push_back(std::move(records));
+  return handle;
+}
+
+AttendanceDb::Records* AttendanceDb::find(RecordSet rs) const {
+  if (rs == 0 || !db_) return nullptr;
+  for (const auto& records : record_sets_)
+    if (records->handle == rs) return records.get();
+  return nullptr;
+}
+
+void AttendanceDb::move_first(RecordSet rs) {
+  std::lock_guard lock(mutex_);
+  if (Records* r = find(rs)) r->position = 0;
+}
+
+void AttendanceDb::move_next(RecordSet rs) {
+  std::lock_guard lock(mutex_);
+  Records* r = find(rs);
+  if (r != nullptr && r->position < static_cast<std::ptrdiff_t>(r->rows)) ++r->position;
+}
+
+void AttendanceDb::move_previous(RecordSet rs) {
+  std::lock_guard lock(mutex_);
+  Records* r = find(rs);
+  if (r != nullptr && r->position >= 0) --r->position;
+}
+
+void AttendanceDb::move_last(RecordSet rs) {
+  std::lock_guard lock(mutex_);
+  Records* r = find(rs);
+  if (r != nullptr) r->position = r->rows == 0 ? 0 : static_cast<std::ptrdiff_t>(r->rows) - 1;
+}
+
+bool AttendanceDb::at_end(RecordSet rs) const {
+  std::lock_guard lock(mutex_);
+  const Records* r = find(rs);
+  return r == nullptr || r->rows == 0 || r->position >= static_cast<std::ptrdiff_t>(r->rows);
+}
+
+bool AttendanceDb::before_start(RecordSet rs) const {
+  std::lock_guard lock(mutex_);
+  const Records* r = find(rs);
+  return r == nullptr || r->rows == 0 || r->position < 0;
+}
+
+int AttendanceDb::field_count(RecordSet rs) const {
+  std::lock_guard lock(mutex_);
+  const Records* r = find(rs);
+  return r == nullptr ? 0 : static_cast<int>(r->columns);
+}
+
+bool AttendanceDb::read_field(RecordSet rs, int position, FieldValue& out) const {
+  std::lock_guard lock(mutex_);
+  out.kind = FieldKind::empty;
+  out.number = 0;
+  out.text.clear();
+  const Records* r = find(rs);
+  if (r == nullptr || !r->has_current() || position < 1 ||
+      static_cast<std::size_t>(position) > r->columns)
+    return false;
+  const Records::Cell& cell = r->cells[static_cast<std::size_t>(r->position) * r->columns +
+                                       static_cast<std::size_t>(position - 1)];
+  out.kind = cell.kind;
+  if (cell.kind == FieldKind::text)
+    out.text.assign(r->arena, cell.offset, cell.length);
+  else if (cell.kind != FieldKind::empty)
+    out.number = cell.number;
+  return true;
+}
+
+FieldValue AttendanceDb::field(RecordSet rs, int position) const {
+  FieldValue value;
+  read_field(rs, position, value);
+  return value;
+}
+
+FieldValue AttendanceDb::field(RecordSet rs, std::string_view name) const {
+  int position = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (const Records* r = find(rs)) {
+      const auto it = std::find(r->names.begin(), r->names.end(), name);
+      if (it != r->names.end()) position = static_cast<int>(it - r->names.begin()) + 1;
+    }
+  }
+  return position == 0 ? FieldValue{} : field(rs, position);
+}
+
+void AttendanceDb::close_record_set(RecordSet rs) {
+  std::lock_guard lock(mutex_);
+  if (rs == 0) {
+    record_sets_.clear();
+    return;
+  }
+  std::erase_if(record_sets_, [rs](const auto& records) { return records->handle == rs; });
+}
+
+bool AttendanceDb::db_checkpoint() {
+  std::lock_guard lock(mutex_);
+  if (!db_) return false;
+  if (sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) !=
+      SQLITE_OK) {
+    note_error();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vn

@@ -1,0 +1,41 @@
+#include "platform/db/sqlite_file.h"
+
+#include <sqlcipher/sqlite3.h>
+
+namespace vn {
+
+SqliteFile& SqliteFile::operator=(SqliteFile&& other) noexcept {
+  if (this != &other) {
+    reset();
+    db_ = other.release();
+  }
+  return *this;
+}
+
+void SqliteFile::reset() {
+  if (db_ != nullptr) sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+bool exec_sql(sqlite3* db, const char* sql) {
+  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+SqliteFile open_database_file(const std::string& path, std::string_view password, OpenMode mode) {
+  if (path.empty()) return {};
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+  if (mode == OpenMode::create) flags |= SQLITE_OPEN_CREATE;
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+  SqliteFile db(raw);
+  if (rc != SQLITE_OK) return {};
+  if (!password.empty() &&
+      sqlite3_key(raw, password.data(), static_cast<int>(password.size())) != SQLITE_OK)
+    return {};
+  // The key is only tried when a page is read.
+  if (!exec_sql(raw, "SELECT count(*) FROM sqlite_master")) return {};
+  sqlite3_busy_timeout(raw, 5000);
+  return db;
+}
+
+}  // namespace vn

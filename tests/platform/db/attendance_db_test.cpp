@@ -1,0 +1,366 @@
+#include "platform/db/attendance_db.h"
+
+#include <gtest/gtest.h>
+#include <sqlcipher/sqlite3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include "platform/db/sqlite_file.h"
+#include "sheets/database_file.h"
+#include "temp_folder.h"
+
+namespace vn {
+namespace {
+
+using testing::TempFolder;
+
+const std::string kPassword = "考勤;'pw\"";
+
+// An encrypted file made with the raw library, so that these tests need nothing but the
+// connection itself.
+void make_encrypted_file(const std::string& path, const std::string& password) {
+  SqliteFile file = open_database_file(path, password, OpenMode::create);
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(exec_sql(file.get(), "PRAGMA user_version=1"));
+}
+
+std::string sheet_statement(const std::string& name) {
+  return "create Table " + bracketed_identifier(name) + " ([ID] Counter PRIMARY KEY ," +
+         std::string(kSheetColumnList) + ")";
+}
+
+const char* const kInsert =
+    "INSERT INTO [s] ([姓名],[日期],[正班工时],[加班时长],[加班时间],[件数],[旷工天数],[迟到分钟],"
+    "[请假时长],[请假时间],[年],[月],[日]) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)";
+
+std::vector<std::string> record(const std::string& name, const std::string& hours = "8") {
+  return {name, "2018年11月3日", hours, "1", "", "0", "0.5", "3", "0", "", "2018", "11", "3"};
+}
+
+class SheetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    make_encrypted_file(path_, kPassword);
+    ASSERT_TRUE(db_.db_open(path_, "", kPassword));
+    ASSERT_TRUE(db_.db_execute(sheet_statement("s")));
+  }
+
+  int count(const std::string& where = "") {
+    const RecordSet rs = db_.db_query("SELECT count(*) FROM [s]" + where);
+    const int n = db_.field(rs, 1).to_int();
+    db_.close_record_set(rs);
+    return n;
+  }
+
+  TempFolder folder_;
+  std::string path_ = folder_.file("sheet.kdb");
+  AttendanceDb db_;
+};
+
+TEST(ConnectionText, FollowsTheDriverSyntax) {
+  struct Case {
+    const char* path;
+    const char* user;
+    const char* password;
+    const char* text;
+  } const cases[] = {
+      {"/data/lumosj.mdb", "", "",
+       "ODBC;DBQ=/data/lumosj.mdb;DefaultDir=/data;Driver={Microsoft Access Driver (*.mdb)};"
+       "FIL=MS Access;"},
+      {"lumosj.mdb", "", "pw",
+       "ODBC;DBQ=lumosj.mdb;Driver={Microsoft Access Driver (*.mdb)};FIL=MS Access;PWD=pw;"},
+      {"/d/a.mdb", "admin", "a;b",
+       "ODBC;DBQ=/d/a.mdb;DefaultDir=/d;Driver={Microsoft Access Driver (*.mdb)};FIL=MS Access;"
+       "UID=admin;PWD=\"a;b\";"},
+      {"/d;x/a.mdb", "", "\"q\"",
+       "ODBC;DBQ=\"/d;x/a.mdb\";DefaultDir=\"/d;x\";Driver={Microsoft Access Driver (*.mdb)};"
+       "FIL=MS Access;PWD=\"\"\"q\"\"\";"},
+      {"a.mdb", "", "'x",
+       "ODBC;DBQ=a.mdb;Driver={Microsoft Access Driver (*.mdb)};FIL=MS Access;PWD=\"'x\";"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(build_connection_text(c.path, c.user, c.password), c.text) << c.path;
+}
+
+TEST_F(SheetTest, NumberColumnsTakeNumbersOnly) {
+  ASSERT_TRUE(db_.db_execute(kInsert, record("甲")));
+  struct Case {
+    const char* column;
+    const char* value;
+    bool accepted;
+    FieldKind kind;
+    double stored;
+  } const cases[] = {
+      {"正班工时", "8.5", true, FieldKind::float64, 8.5},
+      {"正班工时", "8", true, FieldKind::float64, 8},
+      {"正班工时", " 7.25 ", true, FieldKind::float64, 7.25},
+      {"正班工时", "abc", false, FieldKind::float64, 7.25},
+      {"正班工时", "", false, FieldKind::float64, 7.25},
+      {"正班工时", "8abc", false, FieldKind::float64, 7.25},
+      {"旷工天数", "1234567.5", true, FieldKind::float32, 1234567.5},
+      {"旷工天数", "0.1", true, FieldKind::float32, static_cast<double>(0.1f)},
+      {"旷工天数", "x", false, FieldKind::float32, static_cast<double>(0.1f)},
+      {"年", "2019", true, FieldKind::int32, 2019},
+      {"年", "二〇一九", false, FieldKind::int32, 2019},
+      {"月", "", false, FieldKind::int32, 11},
+  };
+  for (const Case& c : cases) {
+    const std::string column = bracketed_identifier(c.column);
+    EXPECT_EQ(db_.db_execute("UPDATE [s] SET " + column + "=? WHERE ID=1", {c.value}), c.accepted)
+        << c.column << " <- " << c.value;
+    const RecordSet rs = db_.db_query("SELECT " + column + " FROM [s] WHERE ID=1");
+    const FieldValue v = db_.field(rs, 1);
+    EXPECT_EQ(v.kind, c.kind) << c.column;
+    EXPECT_EQ(v.number, c.stored) << c.column << " <- " << c.value;
+    db_.close_record_set(rs);
+  }
+  // An insert is held to the same rule, and a refused one leaves no record behind.
+  std::vector<std::string> bad = record("乙");
+  bad[6] = "";
+  EXPECT_FALSE(db_.db_execute(kInsert, bad));
+  bad = record("乙", "eight");
+  EXPECT_FALSE(db_.db_execute(kInsert, bad));
+  EXPECT_EQ(count(), 1);
+}
+
+TEST_F(SheetTest, FieldsComeInTheirColumnsOwnType) {
+  std::vector<std::string> values = record("张三");
+  values[6] = "1234567.5";
+  ASSERT_TRUE(db_.db_execute(kInsert, values));
+  ASSERT_TRUE(db_.db_execute("INSERT INTO [s] ([姓名]) VALUES (?)", {"李四"}));
+  const RecordSet rs = db_.db_query("SELECT * FROM [s]");
+  ASSERT_NE(rs, 0);
+  EXPECT_EQ(db_.field_count(rs), 14);
+  EXPECT_EQ(db_.field(rs, 1).kind, FieldKind::int32);
+  EXPECT_EQ(db_.field(rs, 1).to_int(), 1);
+  EXPECT_EQ(db_.field(rs, 2).kind, FieldKind::text);
+  EXPECT_EQ(db_.field(rs, "姓名").text, "张三");
+  EXPECT_EQ(db_.field(rs, 3).text, "2018年11月3日");
+  EXPECT_EQ(db_.field(rs, 4).kind, FieldKind::float64);
+  const FieldValue absence = db_.field(rs, "旷工天数");
+  EXPECT_EQ(absence.kind, FieldKind::float32);
+  EXPECT_EQ(absence.to_float(), 1234567.5f);
+  char shown[32];
+  std::snprintf(shown, sizeof shown, "%.6g", absence.to_float());
+  EXPECT_STREQ(shown, "1.23457e+06");
+  EXPECT_EQ(absence.to_text(), "1.23457e+06");
+  EXPECT_EQ(db_.field(rs, "年").kind, FieldKind::int32);
+  EXPECT_EQ(db_.field(rs, "年").to_int(), 2018);
+  // Names are matched exactly, case included; a missing field is empty.
+  for (const FieldValue& missing :
+       {db_.field(rs, "id"), db_.field(rs, "姓名 "), db_.field(rs, 0), db_.field(rs, 15)}) {
+    EXPECT_TRUE(missing.is_empty());
+    EXPECT_EQ(missing.to_text(), "");
+  }
+  // The second record has no values but its name: NULL reads as empty.
+  db_.move_next(rs);
+  EXPECT_EQ(db_.field(rs, "ID").to_int(), 2);
+  EXPECT_TRUE(db_.field(rs, 4).is_empty());
+  EXPECT_TRUE(db_.field(rs, 6).is_empty());
+  db_.close_record_set(rs);
+}
+
+TEST_F(SheetTest, TextColumnsKeepTheirLengthAndIgnoreAsciiCase) {
+  EXPECT_TRUE(db_.db_execute("INSERT INTO [s] ([姓名]) VALUES (?)", {std::string(20, 'x')}));
+  EXPECT_FALSE(db_.db_execute("INSERT INTO [s] ([姓名]) VALUES (?)", {std::string(21, 'x')}));
+  std::string twenty;
+  for (int i = 0; i < 20; ++i) twenty += "张";
+  EXPECT_TRUE(db_.db_execute("INSERT INTO [s] ([姓名]) VALUES (?)", {twenty}));
+  EXPECT_FALSE(db_.db_execute("INSERT INTO [s] ([姓名]) VALUES (?)", {twenty + "张"}));
+  EXPECT_FALSE(db_.db_execute("UPDATE [s] SET [日期]=? WHERE ID=2", {"2018年11月13日0000"}));
+  EXPECT_TRUE(db_.db_execute("UPDATE [s] SET [日期]=? WHERE ID=2", {"2018年11月13日000"}));
+  ASSERT_TRUE(db_.db_execute("INSERT INTO [s] ([姓名]) VALUES (?)", {"abc"}));
+  EXPECT_EQ(count(" WHERE 姓名='ABC'"), 1);
+  EXPECT_EQ(count(" WHERE [姓名]='aBc'"), 1);
+  const RecordSet rs = db_.db_query("SELECT [ID] FROM [s] WHERE 姓名 = ?", {"ABC"});
+  EXPECT_EQ(db_.field(rs, 1).to_int(), 3);
+}
+
+TEST_F(SheetTest, CounterNumbersNewRecordsAndNeverReusesANumber) {
+  for (const char* name : {"a", "b", "c"})
+    ASSERT_TRUE(db_.db_execute("INSERT INTO [s] ([姓名]) VALUES (?)", {name}));
+  ASSERT_TRUE(db_.db_execute("DELETE FROM [s] WHERE ID=3"));
+  ASSERT_TRUE(db_.db_execute("INSERT INTO [s] ([姓名]) VALUES (?)", {"d"}));
+  const RecordSet rs = db_.db_query("s");
+  db_.move_last(rs);
+  EXPECT_EQ(db_.field(rs, 1).to_int(), 4);
+  EXPECT_EQ(db_.field(rs, 2).text, "d");
+}
+
+TEST_F(SheetTest, RecordSetsMoveBothWays) {
+  for (const char* name : {"a", "b", "c"})
+    ASSERT_TRUE(db_.db_execute("INSERT INTO [s] ([姓名]) VALUES (?)", {name}));
+  const RecordSet rs = db_.db_query("SELECT [姓名] FROM [s]");
+  ASSERT_NE(rs, 0);
+  EXPECT_FALSE(db_.at_end(rs));
+  EXPECT_FALSE(db_.before_start(rs));
+  std::string forward, backward;
+  for (db_.move_first(rs); !db_.at_end(rs); db_.move_next(rs)) forward += db_.field(rs, 1).text;
+  EXPECT_TRUE(db_.field(rs, 1).is_empty());
+  for (db_.move_last(rs); !db_.before_start(rs); db_.move_previous(rs))
+    backward += db_.field(rs, 1).text;
+  EXPECT_EQ(forward, "abc");
+  EXPECT_EQ(backward, "cba");
+
+  const RecordSet none = db_.db_query("SELECT * FROM [s] WHERE ID=99");
+  ASSERT_NE(none, 0);
+  EXPECT_TRUE(db_.at_end(none));
+  EXPECT_TRUE(db_.before_start(none));
+  db_.move_last(none);
+  EXPECT_TRUE(db_.field(none, 1).is_empty());
+
+  // Handles that stand for nothing read as an empty record set.
+  const RecordSet failed = db_.db_query("SELECT * FROM [missing]");
+  EXPECT_EQ(failed, 0);
+  for (const RecordSet h : {failed, RecordSet{12345}}) {
+    EXPECT_TRUE(db_.at_end(h));
+    EXPECT_TRUE(db_.before_start(h));
+    EXPECT_TRUE(db_.field(h, 1).is_empty());
+  }
+  db_.close_record_set(rs);
+  EXPECT_TRUE(db_.at_end(rs));
+  // 0 closes every record set.
+  const RecordSet again = db_.db_query("s");
+  db_.close_record_set(0);
+  EXPECT_TRUE(db_.at_end(again));
+  const RecordSet after_close = db_.db_query("s");
+  db_.db_close();
+  EXPECT_TRUE(db_.at_end(after_close));
+  EXPECT_TRUE(db_.before_start(after_close));
+  EXPECT_EQ(db_.db_query("s"), 0);
+  EXPECT_FALSE(db_.db_execute("DELETE FROM [s]"));
+}
+
+TEST_F(SheetTest, StatementsThatCannotRunFail) {
+  ASSERT_TRUE(db_.db_execute(kInsert, record("a")));
+  const struct {
+    const char* sql;
+    std::vector<std::string> params;
+  } cases[] = {
+      {"", {}},
+      {"   ", {}},
+      {"DELETE FROM [s] WHERE ID=?", {}},
+      {"DELETE FROM [s] WHERE ID=?", {"1", "2"}},
+      {"DELETE FROM [s]; DROP TABLE [s]", {}},
+      {"UPDATE [s] SET [没有]=1", {}},
+      {"DELETE FROM [s] WHERE ID=abc", {}},
+      {"create Table [s] ([ID] Counter PRIMARY KEY ,[a] DOUBLE)", {}},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(db_.db_execute(c.sql, c.params)) << c.sql;
+  EXPECT_EQ(db_.db_query(""), 0);
+  EXPECT_EQ(db_.db_query("DELETE FROM [s]"), 0);
+  EXPECT_EQ(count(), 1);
+}
+
+TEST_F(SheetTest, NamesWithBracketsAndQuotes) {
+  const std::string name = "a]b`c'd";
+  ASSERT_TRUE(db_.db_execute(sheet_statement(name)));
+  ASSERT_TRUE(db_.db_execute("INSERT INTO " + bracketed_identifier(name) +
+                             " ([姓名],[年]) VALUES (" + quoted_literal("O'Neil") + ", 2018)"));
+  const RecordSet rs = db_.db_query(bracketed_identifier(name));
+  EXPECT_EQ(db_.field(rs, 2).text, "O'Neil");
+  EXPECT_FALSE(db_.db_execute("UPDATE " + bracketed_identifier(name) + " SET [年]=? ", {"x"}));
+}
+
+TEST(AttendanceDbOpen, RefusesWrongKeysAndKeepsThePreviousConnection) {
+  TempFolder folder;
+  const std::string first = folder.file("first.kdb");
+  const std::string second = folder.file("second.kdb");
+  const std::string plain = folder.file("plain.kdb");
+  const std::string junk = folder.file("junk.kdb");
+  make_encrypted_file(first, "one");
+  make_encrypted_file(second, "two");
+  make_encrypted_file(plain, "");
+  std::ofstream(junk) << std::string(4096, 'x');
+
+  AttendanceDb db;
+  ASSERT_TRUE(db.db_open(first, "", "one"));
+  ASSERT_TRUE(db.db_execute(sheet_statement("s")));
+  ASSERT_TRUE(db.db_execute("INSERT INTO [s] ([姓名]) VALUES (?)", {"kept"}));
+  const RecordSet open_set = db.db_query("s");
+
+  const struct {
+    std::string path;
+    std::string password;
+  } failures[] = {
+      {second, "one"},
+      {second, ""},
+      {second, "TWO"},
+      {plain, "one"},
+      {junk, ""},
+      {junk, "one"},
+      {folder.file("missing.kdb"), ""},
+      {"", ""},
+  };
+  for (const auto& f : failures) {
+    EXPECT_FALSE(db.db_open(f.path, "", f.password)) << f.path;
+    EXPECT_EQ(db.open_path(), first);
+    EXPECT_EQ(db.field(open_set, 2).text, "kept");
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.file("missing.kdb")));
+  EXPECT_TRUE(db.db_execute("INSERT INTO [s] ([姓名]) VALUES (?)", {"still"}));
+
+  // A successful open replaces the connection and ends its record sets.
+  ASSERT_TRUE(db.db_open(plain, "", ""));
+  EXPECT_TRUE(db.at_end(open_set));
+  EXPECT_EQ(db.db_query("s"), 0);
+  ASSERT_TRUE(db.db_open(second, "ignored user", "two"));
+  EXPECT_EQ(db.open_path(), second);
+}
+
+// The child writes record after record, each its own autocommit statement, and a rewrite of
+// every record in between, reporting each success; it is killed at some point of that.
+[[noreturn]] void write_until_killed(const std::string& path, int report_fd) {
+  AttendanceDb db;
+  if (!db.db_open(path, "", kPassword)) _exit(2);
+  for (int i = 1;; ++i) {
+    if (!db.db_execute("INSERT INTO [s] ([姓名],[正班工时]) VALUES (?,?)",
+                       {"工人" + std::to_string(i), std::to_string(i)}))
+      _exit(3);
+    if (i % 50 == 0 && !db.db_execute("UPDATE [s] SET [加班时间]=? ",
+                                      {std::string(90, static_cast<char>('a' + i % 26))}))
+      _exit(4);
+    const std::string line = std::to_string(i) + "\n";
+    if (write(report_fd, line.data(), line.size()) < 0) _exit(5);
+  }
+}
+
+TEST_F(SheetTest, SurvivesBeingKilledWhileWriting) {
+  db_.db_close();
+  for (const int kill_after : {1, 137, 400}) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(fds[0]);
+      write_until_killed(path_, fds[1]);
+    }
+    close(fds[1]);
+    FILE* reports = fdopen(fds[0], "r");
+    int reported = 0;
+    char line[64];
+    while (reported < kill_after && std::fgets(line, sizeof line, reports) != nullptr)
+      reported = std::atoi(line);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::fclose(reports);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child ended by itself: " << WEXITSTATUS(status);
+
+    ASSERT_TRUE(db_.db_open(path_, "", kPassword));
+    const RecordSet check = db_.db_query("PRAGMA integrity_check");
+    EXPECT_EQ(db_.field(check, 1).text, "ok");
+    // Every statement the child saw succeed is there.
+    const RecordSet last = db_.db_query("SELECT count(*) FROM [s] WHERE [姓名] = ?",
+                                        {"工人" + std::to_string(reported)});
+    EXPECT_EQ(db_.field(last, 1).to_int(), 1) << "record " << reported;
+    EXPECT_TRUE(db_.db_execute("DELETE FROM [s]"));
+    db_.db_close();
+  }
+}
+
+}  // namespace
+}  // namespace vn

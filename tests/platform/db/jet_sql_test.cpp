@@ -1,0 +1,60 @@
+#include "platform/db/jet_sql.h"
+
+#include <gtest/gtest.h>
+
+namespace vn {
+namespace {
+
+TEST(JetSql, RewritesNamesAndTextsForSqlite) {
+  struct Case {
+    const char* jet;
+    bool as_query;
+    const char* sqlite;
+  } const cases[] = {
+      {"SELECT * FROM [a]]b] WHERE [姓名]=?", true, "SELECT * FROM `a]b` WHERE `姓名`=?"},
+      {"select * from [x`y]", true, "select * from `x``y`"},
+      {"UPDATE [t] SET [c]=\"it's\" WHERE ID=5", false, "UPDATE `t` SET `c`='it''s' WHERE ID=5"},
+      {"SELECT '[not a name]' FROM t", true, "SELECT '[not a name]' FROM t"},
+      {"[考勤 表]", true, "SELECT * FROM `考勤 表`"},
+      {"sheet1;", true, "SELECT * FROM `sheet1`"},
+      {"sheet1", false, "sheet1"},
+  };
+  for (const Case& c : cases) {
+    TranslatedSql out;
+    ASSERT_TRUE(translate_jet_sql(c.jet, c.as_query, out)) << c.jet;
+    EXPECT_EQ(out.sql, c.sqlite) << c.jet;
+    EXPECT_FALSE(out.creates_table);
+  }
+}
+
+TEST(JetSql, CreateTableGetsJetColumnMeaning) {
+  TranslatedSql out;
+  ASSERT_TRUE(translate_jet_sql(
+      "create Table [s]]1] ([ID] Counter PRIMARY KEY ,[姓名] VARCHAR(20),[正班工时] DOUBLE,"
+      "[旷工天数] REAL,[年] INTEGER,[备注] TEXT)",
+      false, out));
+  EXPECT_TRUE(out.creates_table);
+  EXPECT_EQ(out.table_name, "s]1");
+  EXPECT_EQ(out.sql,
+            "CREATE TABLE `s]1` (`ID` INTEGER PRIMARY KEY AUTOINCREMENT, "
+            "`姓名` VARCHAR(20) COLLATE NOCASE CHECK(length(`姓名`) <= 20), `正班工时` DOUBLE, "
+            "`旷工天数` REAL, `年` INTEGER, `备注` TEXT COLLATE NOCASE)");
+  EXPECT_EQ(out.number_columns, (std::vector<std::string>{"正班工时", "旷工天数", "年"}));
+  EXPECT_EQ(out.text_columns, (std::vector<std::string>{"姓名", "备注"}));
+}
+
+TEST(JetSql, RefusesTextItCannotRead) {
+  for (const char* jet : {"", "  ;", "SELECT * FROM [t", "SELECT 'open",
+                          "create Table [t] ([a] INTEGER", "SELECT /* open"}) {
+    TranslatedSql out;
+    EXPECT_FALSE(translate_jet_sql(jet, true, out)) << jet;
+  }
+}
+
+TEST(JetSql, QuotesNamesAndTexts) {
+  EXPECT_EQ(bracketed_identifier("a]b"), "[a]]b]");
+  EXPECT_EQ(quoted_literal("O'Neil"), "'O''Neil'");
+}
+
+}  // namespace
+}  // namespace vn
