@@ -15,9 +15,12 @@ std::string float_to_text(float value);
 // Full-width characters (U+FF01..U+FF5E, the ideographic space) folded to ASCII.
 std::string fold_full_width(std::string_view text);
 
-// The longest leading decimal number after folding and skipping leading blanks; 0 when none.
+// The longest leading decimal number after folding and skipping leading blanks (codes 1 to 32);
+// 0 when none. Independent of the process locale. A number beyond the range of a double gives the
+// infinity of its sign, one too small for it 0.
 double text_to_number(std::string_view text);
-// Likewise from the leading digits (with an optional sign); 0 when none.
+// Likewise from the leading digits (with an optional sign); 0 when none. Saturates at the limits
+// of int.
 int text_to_integer(std::string_view text);
 // A plain decimal number: surrounding blanks ignored, optional "-", digits with at most one ".",
 // at least one digit.
@@ -39,7 +42,8 @@ std::string date_time_to_text(double value);
 // Text to date-time; a text that does not parse gives kMinDateTime (year 100, January 1).
 double text_to_date_time(std::string_view text);
 
-// GBK (GB18030) encoding. Characters GB18030 cannot hold are replaced.
+// GBK (GB18030) encoding, safe from any thread. Bytes that are not valid UTF-8 become "?" in GBK;
+// bytes that are not valid GBK become U+FFFD in UTF-8.
 std::string utf8_to_gbk(std::string_view utf8);
 std::string gbk_to_utf8(std::string_view gbk);
 std::size_t gbk_byte_length(std::string_view utf8);
