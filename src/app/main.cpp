@@ -1,16 +1,6 @@
-#include <QApplication>
-#include <QMainWindow>
-
-#include "app/globals.h"
+#include "app/program.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  vn::init_globals();
-  QMainWindow window;
-  window.setWindowTitle(QStringLiteral("员工Vornetic"));
-  window.resize(1024, 768);
-  window.show();
-  const int code = app.exec();
-  vn::free_globals();
-  return code;
+  vn::Application app(argc, argv);
+  return vn::program_start();
 }

@@ -1,0 +1,71 @@
+// Menu and toolbar commands whose routines come with the windows and editing tools they open.
+// Each stays wired to its item so that nothing in the menus is disabled meanwhile.
+#include "app/main_window.h"
+
+namespace vn {
+
+// Database copy and backups.
+void MainWindow::on_main_menu_save_database_as_chosen() {}
+void MainWindow::on_main_menu_restore_backup_chosen() {}
+
+// Printing and export.
+void MainWindow::on_main_menu_print_preview_chosen() {}
+void MainWindow::on_main_menu_print_chosen() {}
+void MainWindow::on_main_menu_export_data_chosen() {}
+
+// Hours entry and wages.
+void MainWindow::on_main_menu_add_hours_chosen() {}
+void MainWindow::on_main_menu_compute_wages_chosen() {}
+
+// Records.
+void MainWindow::on_main_menu_add_record_chosen() {}
+void MainWindow::on_main_menu_delete_record_chosen() {}
+void MainWindow::on_main_menu_delete_specified_records_chosen() {}
+void MainWindow::on_main_menu_clear_sheet_chosen() {}
+void MainWindow::show_add_record_window() {}
+
+// The query window, placed by show_query_window.
+void MainWindow::open_query_window() {}
+
+// Cell edits written back to the records.
+void MainWindow::on_main_grid_cell_edited(int, int, const QString&) {}
+
+// Free-table editing.
+void MainWindow::on_main_grid_mouse_down(int, int) {}
+void MainWindow::on_main_header_grid_cell_edited(int, int, const QString&) {}
+void MainWindow::on_main_menu_open_grid_file_chosen() {}
+void MainWindow::on_main_menu_save_grid_file_chosen() {}
+void MainWindow::on_main_menu_add_column_chosen() {}
+void MainWindow::on_main_menu_insert_column_chosen() {}
+void MainWindow::on_main_menu_add_row_chosen() {}
+void MainWindow::on_main_menu_insert_row_chosen() {}
+void MainWindow::on_main_menu_delete_row_chosen() {}
+void MainWindow::on_main_menu_delete_column_chosen() {}
+void MainWindow::on_main_menu_clear_grid_chosen() {}
+void MainWindow::on_main_menu_merge_cells_chosen() {}
+void MainWindow::on_main_menu_split_cells_chosen() {}
+void MainWindow::on_main_menu_edit_header_chosen() {}
+
+// Cell properties.
+void MainWindow::on_main_menu_cell_properties_chosen() {}
+
+// Cell arithmetic.
+void MainWindow::on_main_menu_add_columns_chosen() {}
+void MainWindow::on_main_menu_subtract_columns_chosen() {}
+void MainWindow::on_main_menu_multiply_columns_chosen() {}
+void MainWindow::on_main_menu_divide_columns_chosen() {}
+void MainWindow::on_main_menu_add_value_chosen() {}
+void MainWindow::on_main_menu_subtract_value_chosen() {}
+void MainWindow::on_main_menu_multiply_value_chosen() {}
+void MainWindow::on_main_menu_divide_value_chosen() {}
+
+// Grid appearance and skins.
+void MainWindow::on_main_menu_grid_appearance_chosen() {}
+void MainWindow::on_main_menu_previous_skin_chosen() {}
+void MainWindow::on_main_menu_next_skin_chosen() {}
+
+// Help and about.
+void MainWindow::on_main_menu_usage_help_chosen() {}
+void MainWindow::on_main_menu_about_chosen() {}
+
+}  // namespace vn

@@ -1,0 +1,95 @@
+// Opening databases and sheets, creating sheets, closing the database.
+#include <QTimer>
+#include <algorithm>
+
+#include "app/globals.h"
+#include "app/main_window.h"
+#include "app/sheet_view.h"
+#include "dialogs/admin_login_window.h"
+#include "dialogs/new_sheet_window.h"
+#include "dialogs/open_sheet_window.h"
+#include "grid/grid_layouts.h"
+#include "platform/profile/profile.h"
+#include "platform/ui/modal.h"
+#include "settings/remembered_passwords.h"
+#include "sheets/database_file.h"
+
+namespace vn {
+
+void MainWindow::on_main_menu_open_database_chosen() {
+  const std::string chosen =
+      run_file_dialog(FileDialogKind::open, QStringLiteral("打开考勤数据库"),
+                      QStringLiteral("考勤数据库(*.mdb)|*.mdb"), QStringLiteral("mdb"), this)
+          .toStdString();
+  if (chosen.empty()) return;
+  Globals& g = globals();
+  AttendanceDb& db = context_.attendance_db;
+  db.db_close();
+  load_window<AdminLoginWindow>(this, true, chosen);
+  if (g.login_cancelled == 1) return;
+  std::vector<std::string> tables;
+  list_schema_tables(chosen, g.login_password, tables);
+  if (!db.db_open(chosen, "", g.login_password)) {
+    message_box(QStringLiteral("打开失败"), QString(), kIconWarning);
+    db.db_open(g.current_database_path, "", context_.builtin_database_password);
+    return;
+  }
+  // The opened file is current for this run only: dangqianku is not written.
+  g.current_database_path = chosen;
+  if (tables.empty()) return;
+  g.current_table = tables.front();
+  g.current_query = select_all_statement(g.current_table);
+  fill_grid_from_records(context_, db.db_query(g.current_query));
+  bind_current_sheet(context_);
+}
+
+void MainWindow::on_main_menu_close_database_chosen() { close_database(context_); }
+
+void MainWindow::on_main_menu_refresh_sheet_chosen() { reload_sheet(context_); }
+
+void MainWindow::on_main_menu_open_sheet_chosen() {
+  if (file_exists(globals().current_database_path)) {
+    load_window<OpenSheetWindow>(this, false, context_);
+    return;
+  }
+  message_box(QStringLiteral("没有可打开的考勤！请新建后再操作。"));
+}
+
+void MainWindow::on_main_menu_new_sheet_chosen() {
+  load_window<NewSheetWindow>(this, true);
+  Globals& g = globals();
+  if (g.new_sheet_name.empty()) return;
+  AttendanceDb& db = context_.attendance_db;
+  g.current_database_path = g.new_sheet_database_path;
+  g.current_table = g.new_sheet_name;
+  const std::string& path = g.current_database_path;
+  if (file_exists(path)) {
+    std::vector<std::string> tables;
+    std::string remembered;  // empty: the password remembered for the file is used
+    list_current_database_tables(db, path, g.settings_path, tables, remembered);
+    if (std::find(tables.begin(), tables.end(), g.current_table) != tables.end()) {
+      message_box(QStringLiteral("输入的考勤表名已经存在，请重新输入！"), QString(), kIconWarning);
+      QTimer::singleShot(0, this, &MainWindow::new_sheet_retry_thread);
+      return;
+    }
+    create_database_table(db, path, g.current_table, kSheetColumnList, g.new_sheet_password, true);
+    db.db_open(path, "", g.new_sheet_password);
+  } else {
+    if (!create_database_table(db, path, g.current_table, kSheetColumnList, g.new_sheet_password,
+                               false)) {
+      message_box(QStringLiteral("创建新数据库失败！"), QString(), kIconError);
+      return;
+    }
+    write_remembered_password(g.settings_path, database_base_name(path), g.new_sheet_password);
+    ini_write(g.settings_path, "peizhi", "dangqianku", path);
+    db.db_open(path, "", g.new_sheet_password);
+  }
+  context_.main_grid.grid_reset();
+  g.current_query = select_all_statement(g.current_table);
+  bind_current_sheet(context_);
+  set_grid_columns(context_, attendance_layout);
+}
+
+void MainWindow::new_sheet_retry_thread() { on_main_menu_new_sheet_chosen(); }
+
+}  // namespace vn

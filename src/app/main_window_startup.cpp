@@ -1,0 +1,62 @@
+// The start-up sequence and the end of the main window.
+#include <thread>
+
+#include "app/globals.h"
+#include "app/main_window.h"
+#include "app/sheet_view.h"
+#include "app/startup_hooks.h"
+#include "dialogs/admin_login_window.h"
+#include "grid/grid_layouts.h"
+#include "platform/profile/profile.h"
+#include "platform/text/clock.h"
+#include "platform/ui/modal.h"
+#include "sheets/database_file.h"
+
+namespace vn {
+
+void MainWindow::on_main_created() {
+  Globals& g = globals();
+  AttendanceDb& db = context_.attendance_db;
+  g.settings_path = context_.program_file("kqbpz.ini");
+  const std::string default_database = context_.program_file("lumosj.mdb");
+  g.current_database_path = ini_read(g.settings_path, "peizhi", "dangqianku", default_database);
+  set_grid_columns(context_, attendance_layout);
+
+  const std::string skin = ini_read(g.settings_path, "peizhi", "pifu", "3");
+  if (skin != "0") apply_skin_number(text_to_integer(skin));
+
+  std::string password;
+  if (file_exists(g.current_database_path)) {
+    g.current_table = ini_read(g.settings_path, "peizhi", "dangqianbiao");
+    load_window<AdminLoginWindow>(this, true, g.current_database_path);
+    password = g.login_password;
+  } else {
+    on_main_menu_new_sheet_chosen();
+    if (!file_exists(g.current_database_path)) return end_program(0);
+    std::vector<std::string> tables;
+    std::string remembered;  // empty: the password remembered for the file is used
+    list_current_database_tables(db, g.current_database_path, g.settings_path, tables, remembered);
+    if (!tables.empty()) g.current_table = tables.front();
+    db.db_close();
+    password = g.new_sheet_password;
+  }
+  if (g.login_cancelled != 0) return end_program(0);
+
+  bind_current_sheet(context_, true);
+  if (db.db_open(g.current_database_path, "", password)) {
+    g.current_query = select_month_statement(g.current_table, clock_now().month);
+    const RecordSet records = db.db_query(g.current_query);
+    if (!db.at_end(records))
+      fill_grid_from_records(context_, records);
+    else if (records != 0)
+      db.close_record_set(records);
+  } else {
+    message_box(QStringLiteral("打开考勤数据库失败"), QString(), kIconWarning);
+  }
+  apply_interface_settings(context_);
+  std::thread(update_check_thread).detach();
+}
+
+void MainWindow::on_main_destroyed() { context_.attendance_db.db_close(); }
+
+}  // namespace vn

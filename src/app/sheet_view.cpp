@@ -1,0 +1,86 @@
+#include "app/sheet_view.h"
+
+#include <algorithm>
+
+#include "grid/grid_layouts.h"
+#include "platform/profile/profile.h"
+
+namespace vn {
+namespace {
+
+// Record fields 1 to 11 go to grid columns 0 to 10; 年, 月 and 日 are not shown.
+constexpr int kShownFields = 11;
+
+}  // namespace
+
+std::string select_all_statement(std::string_view table) {
+  return "select * from " + bracketed_identifier(table);
+}
+
+std::string select_month_statement(std::string_view table, int month) {
+  return select_all_statement(table) + " where [月]=" + std::to_string(month);
+}
+
+void set_grid_columns(ProgramContext& context, int layout) {
+  const int width = context.host ? context.host->main_window_width() : 0;
+  const int wanted = set_grid_columns(context.main_grid, layout, width);
+  if (context.host && wanted != width) context.host->set_main_window_width(wanted);
+}
+
+void bind_current_sheet(ProgramContext& context, bool do_not_store) {
+  Globals& g = globals();
+  if (!do_not_store) ini_write(g.settings_path, "peizhi", "dangqianbiao", g.current_table);
+  if (context.host)
+    context.host->set_main_caption("员工Vornetic——" + g.current_database_path + "——" +
+                                   g.current_table);
+  g.free_edit_mode = 0;
+}
+
+void fill_grid_from_records(ProgramContext& context, RecordSet records) {
+  AttendanceDb& db = context.attendance_db;
+  GridModel& grid = context.main_grid;
+  grid.begin_batch();
+  grid.grid_reset();
+  set_grid_columns(context, attendance_layout);
+  const int reset_rows = grid.rows();
+  // Rows grow in steps and are cut back afterwards: the same grid as appending one row per
+  // record, without copying the grid once per record.
+  int rows = reset_rows;
+  int r = 1;
+  FieldValue value;
+  for (db.move_first(records); !db.at_end(records); db.move_next(records), ++r) {
+    if (rows <= r) {
+      rows = std::min(std::max(rows * 2, r + 1), kGridMaxRows);
+      if (!grid.set_rows(rows)) break;
+      rows = grid.rows();
+      if (rows <= r) break;
+    }
+    for (int position = 1; position <= kShownFields; ++position) {
+      db.read_field(records, position, value);
+      grid.set_cell_text(r, position - 1, value.to_text());
+    }
+  }
+  if (grid.rows() > std::max(reset_rows, r)) grid.set_rows(std::max(reset_rows, r));
+  if (records != 0) db.close_record_set(records);
+  grid.end_batch();
+}
+
+void fill_grid_from_records(ProgramContext& context) {
+  const RecordSet records =
+      context.attendance_db.db_query(select_all_statement(globals().current_table));
+  fill_grid_from_records(context, records);
+}
+
+void reload_sheet(ProgramContext& context) { fill_grid_from_records(context); }
+
+void requery_into_grid(ProgramContext& context) {
+  const RecordSet records = context.attendance_db.db_query(globals().current_query);
+  if (records != 0) fill_grid_from_records(context, records);
+}
+
+void close_database(ProgramContext& context) {
+  context.attendance_db.db_close();
+  globals().free_edit_mode = 1;
+}
+
+}  // namespace vn

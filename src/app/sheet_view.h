@@ -1,0 +1,37 @@
+// The bound sheet in the main grid: binding a sheet, turning records into grid rows, reloading
+// and re-querying, closing the database. Qt-free.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/program_context.h"
+
+namespace vn {
+
+// "select * from [sheet]"
+std::string select_all_statement(std::string_view table);
+// The records of the sheet whose 月 is the month, of any year.
+std::string select_month_statement(std::string_view table, int month);
+
+// Applies a layout to the main grid together with the window-width rule it brings.
+void set_grid_columns(ProgramContext& context, int layout);
+
+// Makes current_table the bound sheet: stores it under peizhi/dangqianbiao unless do_not_store,
+// names database and sheet in the caption and leaves free-table mode.
+void bind_current_sheet(ProgramContext& context, bool do_not_store = false);
+
+// Resets the main grid to the attendance layout and writes record k of the set to grid row k,
+// appending rows as needed; closes the set. A 0 set leaves the empty layout.
+void fill_grid_from_records(ProgramContext& context, RecordSet records);
+// The same with all records of current_table.
+void fill_grid_from_records(ProgramContext& context);
+
+// Shows all records of current_table; current_query and free-table mode stay.
+void reload_sheet(ProgramContext& context);
+// Runs current_query again; when it fails the grid keeps its content.
+void requery_into_grid(ProgramContext& context);
+// Closes the connection; the grid keeps its content as a free table.
+void close_database(ProgramContext& context);
+
+}  // namespace vn

@@ -1,0 +1,49 @@
+// The administrator login: asks for the password of the database about to be opened and can
+// remember it in the settings file.
+#pragma once
+
+#include <QDialog>
+#include <memory>
+#include <string>
+
+#include "platform/ui/window.h"
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+namespace Ui {
+class AdminLoginWindow;
+}
+
+namespace vn {
+
+// After the modal load, login_cancelled is 0 and login_password holds the typed password when
+// "登录" was pressed; otherwise login_cancelled is 1 and login_password is empty.
+class AdminLoginWindow : public Window<QDialog> {
+ public:
+  // database_path: the database being logged in to; its base name keys the remembered password.
+  explicit AdminLoginWindow(std::string database_path);
+  ~AdminLoginWindow() override;
+
+  void on_window_created() override { on_admin_login_created(); }
+
+  void on_admin_login_created();
+  void on_admin_login_login_button_clicked();
+  void on_admin_login_cancel_button_clicked();
+
+  QLineEdit* password_box = nullptr;
+  QCheckBox* remember_box = nullptr;
+  QPushButton* login_button = nullptr;
+  QPushButton* cancel_button = nullptr;
+  // Shown by no one; it only keeps the fixed user name of the login.
+  QLineEdit* user_name_box = nullptr;
+
+ private:
+  std::string login_key() const;
+
+  std::unique_ptr<Ui::AdminLoginWindow> ui_;
+  std::string database_path_;
+};
+
+}  // namespace vn

@@ -1,0 +1,51 @@
+#include "dialogs/open_sheet_window.h"
+
+#include <string>
+#include <vector>
+
+#include "app/sheet_view.h"
+#include "sheets/database_file.h"
+#include "ui_open_sheet_window.h"
+
+namespace vn {
+namespace {
+
+// A table of that name is never offered as a sheet.
+constexpr std::string_view kAdministratorTable = "管理员";
+
+}  // namespace
+
+OpenSheetWindow::OpenSheetWindow(ProgramContext& context)
+    : ui_(std::make_unique<Ui::OpenSheetWindow>()), context_(context) {
+  ui_->setupUi(this);
+  sheet_combo = ui_->组合框1;
+  open_button = ui_->按钮1;
+  connect(open_button, &QPushButton::clicked, this,
+          &OpenSheetWindow::on_open_sheet_open_button_clicked);
+}
+
+OpenSheetWindow::~OpenSheetWindow() = default;
+
+void OpenSheetWindow::on_open_sheet_created() {
+  Globals& g = globals();
+  std::vector<std::string> tables;
+  std::string password;  // empty: the one remembered for the database is used
+  list_current_database_tables(context_.attendance_db, g.current_database_path, g.settings_path,
+                               tables, password);
+  for (const std::string& name : tables)
+    if (name != kAdministratorTable) sheet_combo->addItem(QString::fromStdString(name));
+  if (sheet_combo->count() > 0) sheet_combo->setCurrentIndex(0);
+}
+
+void OpenSheetWindow::on_open_sheet_open_button_clicked() {
+  const std::string chosen = sheet_combo->currentText().toStdString();
+  if (chosen.empty()) return;
+  Globals& g = globals();
+  g.current_query = select_all_statement(chosen);
+  fill_grid_from_records(context_, context_.attendance_db.db_query(g.current_query));
+  g.current_table = chosen;
+  bind_current_sheet(context_);
+  close();
+}
+
+}  // namespace vn
