@@ -1,7 +1,9 @@
 #include "platform/profile/profile.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -255,6 +257,28 @@ TEST_F(ProfileTest, WritesFromSeveralThreadsAreAllKept) {
   for (int t = 0; t < 4; ++t) {
     for (int i = 0; i < 25; ++i) {
       EXPECT_EQ(ini_read(path_, "s", "k" + std::to_string(t) + "_" + std::to_string(i)), "v");
+    }
+  }
+}
+
+TEST_F(ProfileTest, KillingAWriterLeavesAWholeFile) {
+  // Every key holds one of two long values; a writer killed at any moment must leave a file in
+  // which every key still holds one of them, never a torn or empty file.
+  const std::string a(400, 'a'), b(400, 'b');
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE(ini_write(path_, "s", "k" + std::to_string(i), a));
+  for (int round = 0; round < 5; ++round) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int n = 0;; ++n) ini_write(path_, "s", "k" + std::to_string(n % 50), n % 2 ? b : a);
+    }
+    usleep(20000 + round * 7000);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    for (int i = 0; i < 50; ++i) {
+      const std::string value = ini_read(path_, "s", "k" + std::to_string(i), "missing");
+      EXPECT_TRUE(value == a || value == b) << "round " << round << " key " << i;
     }
   }
 }
