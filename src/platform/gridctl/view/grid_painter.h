@@ -1,0 +1,72 @@
+// Draws a block of grid cells with their formats, merges and grid lines. Shared by the view and
+// printing, so the printed page looks like the screen.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QRect>
+#include <cstdint>
+
+#include "platform/gridctl/grid_model.h"
+
+class QPainter;
+
+namespace vn {
+
+class GridGeometry;
+
+// 0x00BBGGRR to a colour.
+QColor grid_colour(std::int32_t bgr);
+// The font a cell of this size and style is drawn with: sizes are points at 96 dots per inch,
+// given as a pixel size so that a scaled printer painter draws them to the same scale.
+QFont grid_font(const QFont& base, int size, int style);
+
+// One rectangular block of rows and columns placed on the device: cell (r, c) has its top-left
+// corner at (column_left(c) + dx, row_top(r) + dy); everything is clipped to `clip`.
+struct GridPane {
+  int first_row = 0;
+  int last_row = -1;
+  int first_column = 0;
+  int last_column = -1;
+  std::int64_t dx = 0;
+  std::int64_t dy = 0;
+  QRect clip;
+  bool empty() const {
+    return first_row > last_row || first_column > last_column || clip.isEmpty();
+  }
+};
+
+// The device rectangle of a cell range in a pane, its coordinates kept within int range.
+QRect pane_rect(const GridGeometry& geometry, const GridPane& pane, const CellRange& range);
+
+class GridPainter {
+ public:
+  GridPainter(const GridModel& model, const GridGeometry& geometry, QPainter& painter,
+              const QFont& base_font);
+
+  // Shade the selected range and frame the cursor cell (the view does; printing does not).
+  void set_marks(const CellRange& selection, int cursor_row, int cursor_column,
+                 const QColor& highlight);
+
+  void paint(const GridPane& pane);
+
+ private:
+  void paint_cell(const QRect& rect, int row, int column);
+  const QFont& font_for(int size, int style);
+
+  const GridModel& model_;
+  const GridGeometry& geometry_;
+  QPainter& painter_;
+  QFont base_font_;
+  QHash<qint64, QFont> fonts_;
+  QColor line_colour_;
+  int line_width_ = 0;
+  bool marks_ = false;
+  CellRange selection_;
+  int cursor_row_ = -1;
+  int cursor_column_ = -1;
+  QColor highlight_;
+};
+
+}  // namespace vn
