@@ -86,7 +86,7 @@ class GridModel {
  public:
   GridModel() = default;
   GridModel(int rows, int columns);
-  // Copies and moves take the content only; observers stay with their model.
+  // Copies take the content only; observers stay with their model.
   GridModel(const GridModel& other);
   GridModel& operator=(const GridModel& other);
   ~GridModel() = default;
@@ -116,7 +116,8 @@ class GridModel {
 
   int fixed_rows() const { return s_.fixed_rows; }
   int fixed_columns() const { return s_.fixed_columns; }
-  // 0 or 1; other values are clamped.
+  // The fixed row and column are the title row and column, drawn in the title colour; at 0,
+  // row 0 (column 0) is an ordinary row. 0 or 1; other values are clamped.
   void set_fixed_rows(int count);
   void set_fixed_columns(int count);
 
@@ -147,7 +148,8 @@ class GridModel {
   std::int32_t cell_background_colour(int row, int column) const;
   bool is_fixed_cell(int row, int column) const;
 
-  // Over a range. A negative size is taken without sign; a negative colour unsets the colour.
+  // Over a range. A negative size is taken without sign (0 is kept as given); a negative colour
+  // unsets the colour.
   bool set_font_size(int first_row, int first_column, int last_row, int last_column, int size);
   bool set_font_style(int first_row, int first_column, int last_row, int last_column, int style);
   bool set_text_colour(int first_row, int first_column, int last_row, int last_column,
