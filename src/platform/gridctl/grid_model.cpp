@@ -119,8 +119,10 @@ void GridModel::notify(unsigned changes, const CellRange& range) {
   }
   // A structure change repaints everything, so the cell range is not needed then.
   if ((changes & kStructure) == 0 && (changes & kCells) && !range.valid()) changes |= kStructure;
-  const auto observers = observers_;  // an observer may remove itself
-  for (GridObserver* o : observers) {
+  // By index and without a copy: this runs for every cell change, and an observer may remove
+  // itself (the next one then misses this one notification).
+  for (std::size_t i = 0; i < observers_.size(); ++i) {
+    GridObserver* o = observers_[i];
     if (changes & kStructure)
       o->structure_changed();
     else if (changes & kCells)
