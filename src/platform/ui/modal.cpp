@@ -1,0 +1,307 @@
+#include "platform/ui/modal.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "platform/ui/edit_box.h"
+
+namespace vn {
+namespace {
+
+ModalResponderFn& responder() {
+  static ModalResponderFn fn;
+  return fn;
+}
+
+QWidget* dialog_parent() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  return QApplication::activeWindow();
+}
+
+QString shown_title(const QString& title) { return title.isEmpty() ? kDefaultTitle : title; }
+
+QMessageBox::Icon qt_icon(int icon) {
+  switch (icon) {
+    case kIconError:
+      return QMessageBox::Critical;
+    case kIconQuestion:
+      return QMessageBox::Question;
+    case kIconWarning:
+      return QMessageBox::Warning;
+    case kIconInformation:
+      return QMessageBox::Information;
+    default:
+      return QMessageBox::NoIcon;
+  }
+}
+
+QStringList message_buttons(bool yes_no) {
+  if (yes_no) return {QStringLiteral("是(&Y)"), QStringLiteral("否(&N)")};
+  return {QStringLiteral("确定")};
+}
+
+// The responder gets the live window once it is shown; a window left open is closed.
+void schedule_window_answer(QWidget* window, std::function<void(QWidget*)> leave_open) {
+  ModalRequest request;
+  request.kind = ModalKind::window;
+  request.title = window->windowTitle();
+  request.object_name = window->objectName();
+  request.window = window;
+  QTimer::singleShot(0, window, [request, leave_open = std::move(leave_open)] {
+    if (!responder()) return;
+    QPointer<QWidget> window = request.window;
+    responder()(request);
+    if (window && window->isVisible()) leave_open(window);
+  });
+}
+
+QString with_default_extension(const QString& path, const QString& extension) {
+  if (path.isEmpty() || extension.isEmpty() || !QFileInfo(path).suffix().isEmpty()) return path;
+  return path + QLatin1Char('.') + extension;
+}
+
+class InputBoxDialog : public QDialog {
+ public:
+  InputBoxDialog(const QString& prompt, const QString& title, const QString& initial, int mode,
+                 QWidget* parent)
+      : QDialog(parent) {
+    setWindowTitle(title);
+    auto* layout = new QVBoxLayout(this);
+    auto* label = new QLabel(prompt, this);
+    label->setObjectName(QStringLiteral("input_box_prompt"));
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    edit_ = new QLineEdit(initial, this);
+    edit_->setObjectName(QStringLiteral("input_box_text"));
+    edit_->selectAll();
+    switch (mode) {
+      case kInputInteger:
+        set_edit_mode(edit_, EditMode::integer);
+        break;
+      case kInputDecimal:
+        set_edit_mode(edit_, EditMode::decimal);
+        break;
+      case kInputPassword:
+        edit_->setEchoMode(QLineEdit::Password);
+        break;
+      default:
+        break;
+    }
+    layout->addWidget(edit_);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    setMinimumWidth(320);
+  }
+  QString text() const { return edit_->text(); }
+
+ private:
+  QLineEdit* edit_ = nullptr;
+};
+
+}  // namespace
+
+int message_box(const QString& text, const QString& title, int icon, bool yes_no) {
+  if (responder()) {
+    ModalRequest request;
+    request.kind = ModalKind::message_box;
+    request.text = text;
+    request.title = shown_title(title);
+    request.icon = icon;
+    request.yes_no = yes_no;
+    request.buttons = message_buttons(yes_no);
+    return responder()(request).button;
+  }
+  QString shown = text;
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  QMessageBox box(qt_icon(icon), shown_title(title), shown, QMessageBox::NoButton, dialog_parent());
+  const QStringList captions = message_buttons(yes_no);
+  if (yes_no) {
+    box.addButton(QMessageBox::Yes)->setText(captions[0]);
+    box.addButton(QMessageBox::No)->setText(captions[1]);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+  } else {
+    box.addButton(QMessageBox::Ok)->setText(captions[0]);
+    box.setEscapeButton(QMessageBox::Ok);
+  }
+  box.exec();
+  if (!yes_no) return kButtonOk;
+  return box.clickedButton() == box.button(QMessageBox::Yes) ? kButtonYes : kButtonNo;
+}
+
+bool input_box(const QString& prompt, const QString& title, const QString& initial, int mode,
+               QString& out) {
+  if (responder()) {
+    ModalRequest request;
+    request.kind = ModalKind::input_box;
+    request.text = prompt;
+    request.title = shown_title(title);
+    request.initial = initial;
+    request.mode = mode;
+    const ModalAnswer answer = responder()(request);
+    if (answer.accepted) out = answer.text;
+    return answer.accepted;
+  }
+  InputBoxDialog dialog(prompt, shown_title(title), initial, mode, dialog_parent());
+  if (dialog.exec() != QDialog::Accepted) return false;
+  out = dialog.text();
+  return true;
+}
+
+QString qt_file_filter(const QString& filter) {
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  QStringList entries;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    const QString description = parts[i].trimmed();
+    QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (QString& p : patterns) p = p.trimmed();
+    const QString list = patterns.join(QLatin1Char(' '));
+    const QString bracketed = QLatin1Char('(') + list + QLatin1Char(')');
+    entries << (description.endsWith(bracketed) ? description
+                                                : description + QLatin1Char(' ') + bracketed);
+  }
+  return entries.join(QStringLiteral(";;"));
+}
+
+QString run_file_dialog(FileDialogKind kind, const QString& title, const QString& filter,
+                        const QString& default_extension, QWidget* owner) {
+  if (responder()) {
+    ModalRequest request;
+    request.kind = ModalKind::file_dialog;
+    request.title = title;
+    request.file_kind = kind;
+    request.filter = filter;
+    request.default_extension = default_extension;
+    const ModalAnswer answer = responder()(request);
+    return answer.accepted ? with_default_extension(answer.text, default_extension) : QString();
+  }
+  QFileDialog dialog(owner ? owner : dialog_parent(), title, QString(), qt_file_filter(filter));
+  const bool save = kind == FileDialogKind::save;
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setDefaultSuffix(default_extension);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+  return dialog.selectedFiles().front();
+}
+
+int run_modal(QDialog* dialog) {
+  if (responder())
+    schedule_window_answer(dialog, [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+  return dialog->exec();
+}
+
+void run_modal_window(QWidget* window) {
+  QPointer<QWidget> guard(window);
+  window->setWindowModality(Qt::ApplicationModal);
+  QEventLoop loop;
+  QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+  if (responder()) schedule_window_answer(window, [](QWidget* w) { w->close(); });
+  window->show();
+  window->raise();
+  window->activateWindow();
+  if (guard) QCoreApplication::sendPostedEvents(window, QEvent::DeferredDelete);
+  if (guard) loop.exec(QEventLoop::DialogExec);
+}
+
+ModalResponderFn set_modal_responder(ModalResponderFn fn) {
+  ModalResponderFn previous = std::move(responder());
+  responder() = std::move(fn);
+  return previous;
+}
+
+ModalResponder::ModalResponder() {
+  previous_ = set_modal_responder([this](const ModalRequest& r) { return respond(r); });
+}
+
+ModalResponder::~ModalResponder() { set_modal_responder(std::move(previous_)); }
+
+ModalResponder& ModalResponder::answer_message(int button) {
+  buttons_.push_back(button);
+  return *this;
+}
+
+ModalResponder& ModalResponder::answer_input(const QString& text) {
+  inputs_.push_back(text);
+  return *this;
+}
+
+ModalResponder& ModalResponder::cancel_input() {
+  inputs_.push_back(std::nullopt);
+  return *this;
+}
+
+ModalResponder& ModalResponder::answer_file(const QString& path) {
+  files_.push_back(path);
+  return *this;
+}
+
+ModalResponder& ModalResponder::answer_window(std::function<void(QWidget*)> drive) {
+  windows_.push_back(std::move(drive));
+  return *this;
+}
+
+std::vector<ModalRequest> ModalResponder::shown(ModalKind kind) const {
+  std::vector<ModalRequest> out;
+  for (const ModalRequest& r : shown_)
+    if (r.kind == kind) out.push_back(r);
+  return out;
+}
+
+QStringList ModalResponder::messages() const {
+  QStringList out;
+  for (const ModalRequest& r : shown_)
+    if (r.kind == ModalKind::message_box) out << r.text;
+  return out;
+}
+
+ModalAnswer ModalResponder::respond(const ModalRequest& request) {
+  shown_.push_back(request);
+  ModalAnswer answer;
+  switch (request.kind) {
+    case ModalKind::message_box:
+      answer.button = request.yes_no ? kButtonNo : kButtonOk;
+      if (!buttons_.empty()) {
+        answer.button = buttons_.front();
+        buttons_.pop_front();
+      }
+      break;
+    case ModalKind::input_box:
+      if (!inputs_.empty()) {
+        answer.accepted = inputs_.front().has_value();
+        answer.text = inputs_.front().value_or(QString());
+        inputs_.pop_front();
+      }
+      break;
+    case ModalKind::file_dialog:
+      if (!files_.empty()) {
+        answer.text = files_.front();
+        answer.accepted = !answer.text.isEmpty();
+        files_.pop_front();
+      }
+      break;
+    case ModalKind::window:
+      if (!windows_.empty() && request.window) {
+        auto drive = std::move(windows_.front());
+        windows_.pop_front();
+        if (drive) drive(request.window);
+      }
+      break;
+  }
+  return answer;
+}
+
+}  // namespace vn

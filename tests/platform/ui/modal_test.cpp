@@ -1,0 +1,245 @@
+#include "platform/ui/modal.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "qt_app.h"
+
+namespace vn {
+namespace {
+
+QAbstractButton* button_captioned(QWidget* parent, const QString& caption) {
+  for (auto* b : parent->findChildren<QAbstractButton*>())
+    if (b->text() == caption) return b;
+  return nullptr;
+}
+
+TEST(Responder, RecordsEveryMessageBoxAndAnswersInOrder) {
+  ModalResponder responder;
+  responder.answer_message(kButtonYes);
+  EXPECT_EQ(message_box(QStringLiteral("确定清空考勤表吗？"), QString(), kIconWarning, true),
+            kButtonYes);
+  EXPECT_EQ(message_box(QStringLiteral("确定清空考勤表吗？"), QString(), kIconWarning, true),
+            kButtonNo)
+      << "with no answer left a Yes/No box is declined";
+  EXPECT_EQ(message_box(QStringLiteral("请输入新表名"), QStringLiteral("提示："), kIconInformation),
+            kButtonOk);
+  EXPECT_EQ(message_box(QStringLiteral("清空清空考勤表失败")), kButtonOk);
+
+  const auto& shown = responder.shown();
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_EQ(shown[0].title, QStringLiteral("信息：")) << "default title";
+  EXPECT_EQ(shown[0].icon, kIconWarning);
+  EXPECT_TRUE(shown[0].yes_no);
+  EXPECT_EQ(shown[0].buttons, (QStringList{QStringLiteral("是(&Y)"), QStringLiteral("否(&N)")}));
+  EXPECT_EQ(shown[2].title, QStringLiteral("提示："));
+  EXPECT_EQ(shown[2].icon, kIconInformation);
+  EXPECT_EQ(shown[2].buttons, QStringList{QStringLiteral("确定")});
+  EXPECT_EQ(shown[3].icon, kIconNone);
+  EXPECT_EQ(responder.messages(),
+            (QStringList{QStringLiteral("确定清空考勤表吗？"), QStringLiteral("确定清空考勤表吗？"),
+                         QStringLiteral("请输入新表名"), QStringLiteral("清空清空考勤表失败")}));
+}
+
+TEST(Responder, AnswersInputBoxesAndFileDialogs) {
+  ModalResponder responder;
+  responder.answer_input(QStringLiteral("12.5")).cancel_input();
+  responder.answer_file(QStringLiteral("/tmp/表一")).answer_file(QStringLiteral("/tmp/a.mdb"));
+  responder.answer_file(QString());
+
+  QString out = QStringLiteral("unchanged");
+  EXPECT_TRUE(
+      input_box(QStringLiteral("输入要计算的值"), QString(), QString(), kInputDecimal, out));
+  EXPECT_EQ(out, QStringLiteral("12.5"));
+  out = QStringLiteral("unchanged");
+  EXPECT_FALSE(input_box(QStringLiteral("输入列标题："), QStringLiteral("标题"),
+                         QStringLiteral("初始"), kInputText, out));
+  EXPECT_EQ(out, QStringLiteral("unchanged")) << "Cancel stores nothing";
+  EXPECT_FALSE(input_box(QStringLiteral("再问"), QString(), QString(), kInputText, out))
+      << "no answer left: cancelled";
+
+  EXPECT_EQ(run_file_dialog(FileDialogKind::save, QStringLiteral("保存"),
+                            QStringLiteral("考勤表(*.kqb)|*.kqb"), QStringLiteral("kqb")),
+            QStringLiteral("/tmp/表一.kqb"))
+      << "the default extension is added to a name without one";
+  EXPECT_EQ(run_file_dialog(FileDialogKind::open, QStringLiteral("打开考勤数据库"),
+                            QStringLiteral("考勤数据库(*.mdb)|*.mdb"), QStringLiteral("mdb")),
+            QStringLiteral("/tmp/a.mdb"));
+  EXPECT_EQ(run_file_dialog(FileDialogKind::open, QStringLiteral("打开"),
+                            QStringLiteral("考勤表(*.kqb)|*.kqb"), QString()),
+            QString());
+
+  const auto inputs = responder.shown(ModalKind::input_box);
+  ASSERT_EQ(inputs.size(), 3u);
+  EXPECT_EQ(inputs[0].text, QStringLiteral("输入要计算的值"));
+  EXPECT_EQ(inputs[0].mode, kInputDecimal);
+  EXPECT_EQ(inputs[1].title, QStringLiteral("标题"));
+  EXPECT_EQ(inputs[1].initial, QStringLiteral("初始"));
+  const auto files = responder.shown(ModalKind::file_dialog);
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_EQ(files[0].file_kind, FileDialogKind::save);
+  EXPECT_EQ(files[0].title, QStringLiteral("保存"));
+  EXPECT_EQ(files[0].filter, QStringLiteral("考勤表(*.kqb)|*.kqb"));
+  EXPECT_EQ(files[1].file_kind, FileDialogKind::open);
+  EXPECT_EQ(files[1].default_extension, QStringLiteral("mdb"));
+}
+
+TEST(Responder, ResponderEndsWithItsLifetime) {
+  {
+    ModalResponder outer;
+    {
+      ModalResponder inner;
+      message_box(QStringLiteral("里"));
+      EXPECT_EQ(inner.messages(), QStringList{QStringLiteral("里")});
+    }
+    message_box(QStringLiteral("外"));
+    EXPECT_EQ(outer.messages(), QStringList{QStringLiteral("外")});
+  }
+  EXPECT_FALSE(set_modal_responder(nullptr)) << "no responder left installed";
+}
+
+TEST(Responder, RunModalDialogGoesThroughTheResponder) {
+  ModalResponder responder;
+  QDialog accepted_dialog;
+  accepted_dialog.setWindowTitle(QStringLiteral("打印预览"));
+  responder.answer_window([](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
+  EXPECT_EQ(run_modal(&accepted_dialog), QDialog::Accepted);
+
+  QDialog left_open;
+  EXPECT_EQ(run_modal(&left_open), QDialog::Rejected) << "a dialog left open is closed";
+  ASSERT_EQ(responder.shown().size(), 2u);
+  EXPECT_EQ(responder.shown()[0].title, QStringLiteral("打印预览"));
+}
+
+TEST(RealDialogs, MessageBoxShowsItsIconTitleAndChineseButtons) {
+  struct Case {
+    int icon;
+    QMessageBox::Icon qt_icon;
+    bool yes_no;
+    QString press;
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      {kIconNone, QMessageBox::NoIcon, false, QStringLiteral("确定"), kButtonOk},
+      {kIconError, QMessageBox::Critical, false, QStringLiteral("确定"), kButtonOk},
+      {kIconQuestion, QMessageBox::Question, true, QStringLiteral("是(&Y)"), kButtonYes},
+      {kIconWarning, QMessageBox::Warning, true, QStringLiteral("否(&N)"), kButtonNo},
+      {kIconInformation, QMessageBox::Information, false, QStringLiteral("确定"), kButtonOk},
+  };
+  for (const Case& c : cases) {
+    QMessageBox::Icon seen_icon = QMessageBox::NoIcon;
+    QString seen_title, seen_text;
+    testing::when_modal_shown([&](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      ASSERT_NE(box, nullptr);
+      seen_icon = box->icon();
+      seen_title = box->windowTitle();
+      seen_text = box->text();
+      QAbstractButton* button = button_captioned(box, c.press);
+      ASSERT_NE(button, nullptr) << c.press.toStdString();
+      button->click();
+    });
+    EXPECT_EQ(message_box(QStringLiteral("添加失败"), QString(), c.icon, c.yes_no), c.expected);
+    EXPECT_EQ(seen_icon, c.qt_icon) << c.icon;
+    EXPECT_EQ(seen_title, QStringLiteral("信息："));
+    EXPECT_EQ(seen_text, QStringLiteral("添加失败"));
+  }
+}
+
+TEST(RealDialogs, ClosingAYesNoBoxAnswersNo) {
+  testing::when_modal_shown([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+  EXPECT_EQ(message_box(QStringLiteral("确定吗？"), QString(), kIconWarning, true), kButtonNo);
+}
+
+TEST(RealDialogs, InputBoxModesLimitWhatCanBeTyped) {
+  struct Case {
+    int mode;
+    QString typed;
+    QString expected;
+  };
+  const std::vector<Case> cases = {
+      {kInputText, QStringLiteral("ab 1.-x"), QStringLiteral("ab 1.-x")},
+      {kInputInteger, QStringLiteral("12ab-3.4"), QStringLiteral("12-34")},
+      {kInputDecimal, QStringLiteral("1a.5-x 2"), QStringLiteral("1.5-2")},
+      {kInputPassword, QStringLiteral("秘密pw"), QStringLiteral("秘密pw")},
+  };
+  for (const Case& c : cases) {
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    testing::when_modal_shown([&](QWidget* w) {
+      auto* edit = w->findChild<QLineEdit*>(QStringLiteral("input_box_text"));
+      ASSERT_NE(edit, nullptr);
+      echo = edit->echoMode();
+      edit->clear();
+      testing::type_text(edit, c.typed);
+      QTest::keyClick(edit, Qt::Key_Backspace);
+      testing::type_text(edit, c.typed.right(1));
+      button_captioned(w, QStringLiteral("确定"))->click();
+    });
+    QString out;
+    EXPECT_TRUE(
+        input_box(QStringLiteral("输入："), QString(), QStringLiteral("初始"), c.mode, out));
+    EXPECT_EQ(out, c.expected) << "mode " << c.mode;
+    EXPECT_EQ(echo == QLineEdit::Password, c.mode == kInputPassword);
+  }
+}
+
+TEST(RealDialogs, InputBoxCancelStoresNothing) {
+  QString prompt;
+  testing::when_modal_shown([&](QWidget* w) {
+    prompt = w->findChild<QLabel*>(QStringLiteral("input_box_prompt"))->text();
+    button_captioned(w, QStringLiteral("取消"))->click();
+  });
+  QString out = QStringLiteral("keep");
+  EXPECT_FALSE(input_box(QStringLiteral("输入列标题："), QString(), QString(), kInputText, out));
+  EXPECT_EQ(out, QStringLiteral("keep"));
+  EXPECT_EQ(prompt, QStringLiteral("输入列标题："));
+}
+
+TEST(RealDialogs, FileDialogUsesTheFilterAndDefaultExtension) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QStringList filters;
+  QString title;
+  testing::when_modal_shown([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    filters = dialog->nameFilters();
+    title = dialog->windowTitle();
+    dialog->selectFile(folder.filePath(QStringLiteral("一月")));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  EXPECT_EQ(run_file_dialog(FileDialogKind::save, QStringLiteral("保存"),
+                            QStringLiteral("考勤表(*.kqb)|*.kqb"), QStringLiteral("kqb")),
+            folder.filePath(QStringLiteral("一月.kqb")));
+  EXPECT_EQ(filters, QStringList{QStringLiteral("考勤表(*.kqb)")});
+  EXPECT_EQ(title, QStringLiteral("保存"));
+
+  testing::when_modal_shown([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+  EXPECT_EQ(run_file_dialog(FileDialogKind::open, QStringLiteral("打开"),
+                            QStringLiteral("考勤表(*.kqb)|*.kqb"), QStringLiteral("kqb")),
+            QString());
+}
+
+TEST(FileFilter, PairsBecomeQtFilters) {
+  const std::vector<std::pair<QString, QString>> cases = {
+      {QStringLiteral("考勤表(*.kqb)|*.kqb"), QStringLiteral("考勤表(*.kqb)")},
+      {QStringLiteral("考勤数据库|*.mdb"), QStringLiteral("考勤数据库 (*.mdb)")},
+      {QStringLiteral("图片|*.png;*.jpg|全部(*.*)|*.*"),
+       QStringLiteral("图片 (*.png *.jpg);;全部(*.*)")},
+      {QStringLiteral("只有描述"), QString()},
+      {QString(), QString()},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(qt_file_filter(in), out) << in.toStdString();
+}
+
+}  // namespace
+}  // namespace vn

@@ -1,0 +1,194 @@
+#include "platform/ui/window.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
+
+#include "platform/ui/modal.h"
+#include "qt_app.h"
+
+namespace vn {
+namespace {
+
+struct Lifecycle {
+  int created = 0;
+  int destroyed = 0;
+  bool visible_when_created = true;
+};
+
+// A window kind that reports its handlers; Base picks the Qt window class.
+template <class Base, int Tag>
+class ProbeWindow : public Window<Base> {
+ public:
+  static Lifecycle& log() {
+    static Lifecycle l;
+    return l;
+  }
+  static void reset() { log() = Lifecycle{}; }
+
+  ProbeWindow() {
+    this->setObjectName(QStringLiteral("ProbeWindow"));
+    this->setWindowTitle(QStringLiteral("探针"));
+    this->resize(300, 200);
+  }
+  std::function<void(ProbeWindow*)> on_created_extra;
+
+ protected:
+  void on_window_created() override {
+    ++log().created;
+    log().visible_when_created = this->isVisible();
+    if (close_when_created) this->close();
+  }
+  void on_window_destroyed() override { ++log().destroyed; }
+
+ public:
+  static inline bool close_when_created = false;
+};
+
+using DialogKind = ProbeWindow<QDialog, 1>;
+using WidgetKind = ProbeWindow<QWidget, 2>;
+using MainKind = ProbeWindow<QMainWindow, 3>;
+
+class DesignedWindow : public Window<QWidget> {
+ public:
+  DesignedWindow() { resize(459, 64); }
+  WindowPlacement placement() const override { return WindowPlacement::designed; }
+};
+
+class CentredWindow : public Window<QWidget> {
+ public:
+  CentredWindow() { resize(200, 100); }
+};
+
+template <class Kind>
+void check_one_instance() {
+  Kind::reset();
+  QWidget owner;
+  owner.show();
+  Kind* first = load_window<Kind>(&owner, false);
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->isVisible());
+  EXPECT_TRUE(first->isWindow()) << "an owned window stays a window of its own";
+  EXPECT_EQ(first->parentWidget(), &owner);
+  EXPECT_EQ(Kind::log().created, 1);
+  EXPECT_FALSE(Kind::log().visible_when_created) << "created handler runs before showing";
+
+  first->hide();
+  Kind* second = load_window<Kind>(&owner, false);
+  EXPECT_EQ(second, first);
+  EXPECT_TRUE(first->isVisible()) << "loading an open window brings it back to the front";
+  EXPECT_EQ(Kind::log().created, 1);
+  EXPECT_EQ(live_window<Kind>(), first);
+
+  first->close();
+  testing::flush_closed_windows();
+  EXPECT_EQ(Kind::log().destroyed, 1);
+  EXPECT_EQ(live_window<Kind>(), nullptr);
+
+  Kind* third = load_window<Kind>(nullptr, false);
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(Kind::log().created, 2) << "a fresh window runs its created handler again";
+  third->close();
+  testing::flush_closed_windows();
+  EXPECT_EQ(Kind::log().destroyed, 2);
+}
+
+TEST(LoadWindow, OneLiveInstancePerKindForEachWindowClass) {
+  check_one_instance<DialogKind>();
+  check_one_instance<WidgetKind>();
+  check_one_instance<MainKind>();
+}
+
+TEST(LoadWindow, ReloadingAClosedButNotYetDeletedWindowMakesANewOne) {
+  WidgetKind::reset();
+  WidgetKind* first = load_window<WidgetKind>(nullptr, false);
+  first->close();
+  WidgetKind* second = load_window<WidgetKind>(nullptr, false);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(WidgetKind::log().destroyed, 1);
+  EXPECT_EQ(WidgetKind::log().created, 2);
+  second->close();
+  testing::flush_closed_windows();
+}
+
+TEST(LoadWindow, EveryWayOfClosingADialogRunsTheDestroyedHandlerOnce) {
+  const std::vector<std::function<void(QDialog*)>> closers = {
+      [](QDialog* d) { d->close(); },
+      [](QDialog* d) { d->reject(); },
+      [](QDialog* d) { d->accept(); },
+      [](QDialog* d) { d->done(7); },
+  };
+  for (size_t i = 0; i < closers.size(); ++i) {
+    DialogKind::reset();
+    DialogKind* w = load_window<DialogKind>(nullptr, false);
+    closers[i](w);
+    testing::flush_closed_windows();
+    EXPECT_EQ(DialogKind::log().destroyed, 1) << "closer " << i;
+    EXPECT_EQ(live_window<DialogKind>(), nullptr) << "closer " << i;
+  }
+}
+
+TEST(LoadWindow, ModalLoadReturnsAfterTheWindowIsGone) {
+  for (bool responder_closes : {true, false}) {
+    DialogKind::reset();
+    ModalResponder responder;
+    bool driven = false;
+    responder.answer_window([&](QWidget* w) {
+      driven = true;
+      EXPECT_TRUE(w->isVisible());
+      EXPECT_TRUE(w->isModal());
+      EXPECT_EQ(live_window<DialogKind>(), w);
+      if (responder_closes) w->close();
+    });
+    EXPECT_EQ(load_window<DialogKind>(nullptr, true), nullptr);
+    EXPECT_TRUE(driven);
+    EXPECT_EQ(DialogKind::log().created, 1);
+    EXPECT_EQ(DialogKind::log().destroyed, 1) << "destroyed before the modal load returns";
+    EXPECT_EQ(live_window<DialogKind>(), nullptr);
+    ASSERT_EQ(responder.shown().size(), 1u);
+    EXPECT_EQ(responder.shown()[0].kind, ModalKind::window);
+    EXPECT_EQ(responder.shown()[0].title, QStringLiteral("探针"));
+    EXPECT_EQ(responder.shown()[0].object_name, QStringLiteral("ProbeWindow"));
+  }
+}
+
+TEST(LoadWindow, AWindowClosedByItsCreatedHandlerIsNeverShown) {
+  for (bool modal : {false, true}) {
+    WidgetKind::reset();
+    WidgetKind::close_when_created = true;
+    ModalResponder responder;
+    EXPECT_EQ(load_window<WidgetKind>(nullptr, modal), nullptr);
+    WidgetKind::close_when_created = false;
+    EXPECT_EQ(WidgetKind::log().destroyed, 1);
+    EXPECT_TRUE(responder.shown().empty()) << "nothing was shown";
+    EXPECT_EQ(live_window<WidgetKind>(), nullptr);
+  }
+}
+
+TEST(LoadWindow, APositionWrittenBeforeLoadingHoldsOnlyAtTheDesignedPosition) {
+  set_next_position<DesignedWindow>(282, 698);
+  DesignedWindow* designed = load_window<DesignedWindow>(nullptr, false);
+  EXPECT_EQ(designed->pos(), QPoint(282, 698));
+  set_next_position<DesignedWindow>(10, 20);
+  EXPECT_EQ(designed->pos(), QPoint(10, 20)) << "an open window moves at once";
+  designed->close();
+
+  set_next_position<CentredWindow>(5, 5);
+  CentredWindow* centred = load_window<CentredWindow>(nullptr, false);
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_EQ(centred->pos(),
+            QPoint(area.x() + (area.width() - 200) / 2, area.y() + (area.height() - 100) / 2));
+  centred->close();
+  testing::flush_closed_windows();
+
+  DesignedWindow* again = load_window<DesignedWindow>(nullptr, false);
+  EXPECT_NE(again->pos(), QPoint(282, 698)) << "a written position serves one load";
+  again->close();
+  testing::flush_closed_windows();
+}
+
+}  // namespace
+}  // namespace vn
