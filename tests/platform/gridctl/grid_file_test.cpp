@@ -31,6 +31,12 @@ class TempFolder {
   fs::path path_;
 };
 
+struct StructureCounter : GridObserver {
+  int count = 0;
+  void structure_changed() override { ++count; }
+  void cells_changed(const CellRange&) override { ++count; }
+};
+
 GridModel rich_grid() {
   GridModel g(6, 5);
   g.set_cell_text(0, 1, "姓名");
@@ -66,7 +72,10 @@ TEST(GridFile, RoundTripKeepsEverything) {
   ASSERT_TRUE(save_grid_file(saved, path));
 
   GridModel loaded(1, 1);
+  StructureCounter view;
+  loaded.add_observer(&view);
   ASSERT_TRUE(load_grid_file(loaded, path));
+  EXPECT_EQ(view.count, 1) << "the view repaints once after a load";
   EXPECT_TRUE(grid_file_bytes(loaded) == grid_file_bytes(saved));
   ASSERT_EQ(loaded.rows(), 6);
   ASSERT_EQ(loaded.columns(), 5);
@@ -246,6 +255,8 @@ TEST(GridFile, BadFilesAreRefusedAndLeaveTheGridUnchanged) {
     grid.merge_cells(0, 0, 1, 1);
     grid.set_cursor(2, 2);
     const std::string before = grid_file_bytes(grid);
+    StructureCounter view;
+    grid.add_observer(&view);
     EXPECT_FALSE(
         load_grid_bytes(grid, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     const std::string path = dir.file("bad.kqb");
@@ -253,6 +264,7 @@ TEST(GridFile, BadFilesAreRefusedAndLeaveTheGridUnchanged) {
     EXPECT_FALSE(load_grid_file(grid, path));
     EXPECT_TRUE(grid_file_bytes(grid) == before);
     EXPECT_EQ(grid.cursor_row(), 2);
+    EXPECT_EQ(view.count, 0);
   }
 }
 
