@@ -1,0 +1,256 @@
+#include "dialogs/add_hours.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
+#include "platform/db/jet_sql.h"
+
+namespace vn {
+namespace {
+
+// The four boxes that go in as "the text as a number", in column order.
+struct NumberColumn {
+  const char* column;
+  std::string HoursBoxes::*box;
+};
+constexpr NumberColumn kTextNumberColumns[] = {
+    {"[件数]", &HoursBoxes::pieces},
+    {"[旷工天数]", &HoursBoxes::absence},
+    {"[迟到分钟]", &HoursBoxes::late},
+    {"[请假时长]", &HoursBoxes::leave},
+};
+
+// The shared text-to-number reading; always a number.
+std::string numeric_value(const std::string& text) { return number_to_text(text_to_number(text)); }
+
+// A box that must hold a plain decimal number: its value as a statement parameter, or nothing
+// when the box holds anything else (an empty box included).
+std::optional<std::string> text_as_number(const std::string& text) {
+  if (!is_plain_decimal_number(text)) return std::nullopt;
+  return number_to_text(text_to_number(text));
+}
+
+// " where [日期] = ?" and, for one employee, " and [姓名] = ?", with their values.
+std::string where_clause(const RecordCondition& condition, std::vector<std::string>& params) {
+  std::string where = " where [日期] = ?";
+  params.push_back(condition.date_text);
+  if (condition.name) {
+    where += " and [姓名] = ?";
+    params.push_back(*condition.name);
+  }
+  return where;
+}
+
+// Stored ranges, then ";" when there were any, then the new ones.
+std::string appended_ranges(const std::string& stored, const std::string& added) {
+  if (stored.empty()) return added;
+  return stored + ";" + added;
+}
+
+struct StoredRanges {
+  std::string id;
+  std::string overtime_periods;
+  std::string leave_periods;
+};
+
+// The key and both time-ranges texts of every record matching the condition; false when the
+// query fails.
+bool read_stored_ranges(AttendanceDb& db, std::string_view table, const RecordCondition& condition,
+                        std::vector<StoredRanges>& out) {
+  std::vector<std::string> params;
+  const std::string sql = "select [ID],[加班时间],[请假时间] from " + bracketed_identifier(table) +
+                          where_clause(condition, params);
+  const RecordSet rs = db.db_query(sql, params);
+  if (rs == 0) return false;
+  for (; !db.at_end(rs); db.move_next(rs))
+    out.push_back(
+        {db.field(rs, 1).to_text(), db.field(rs, 2).to_text(), db.field(rs, 3).to_text()});
+  db.close_record_set(rs);
+  return true;
+}
+
+}  // namespace
+
+HoursDate hours_date(const DateTimeParts& when) {
+  HoursDate date;
+  date.year = when.year;
+  date.month = when.month;
+  date.day = when.day;
+  DateTimeParts day_only{when.year, when.month, when.day, 0, 0, 0};
+  double value = kMinDateTime;
+  date_time_from_parts(day_only, value);
+  date.date_text = date_time_to_text(value);
+  const std::size_t day_mark = date.date_text.find("日");
+  if (day_mark != std::string::npos) date.date_text.resize(day_mark + std::string("日").size());
+  return date;
+}
+
+bool update_attendance_records(AttendanceDb& db, std::string_view table, int mode,
+                               const RecordCondition& condition, const HoursBoxes& boxes) {
+  std::vector<std::string> numbers;
+  for (const NumberColumn& c : kTextNumberColumns) {
+    std::optional<std::string> value = text_as_number(boxes.*c.box);
+    if (!value) return false;
+    numbers.push_back(std::move(*value));
+  }
+  const std::string regular = numeric_value(boxes.regular_hours);
+  const std::string overtime = numeric_value(boxes.overtime);
+  const std::string update = "update " + bracketed_identifier(table) + " set ";
+
+  if (mode == kHoursModify) {
+    std::vector<std::string> params = {regular, overtime, boxes.overtime_periods};
+    std::string sql = update + "[正班工时] = ?,[加班时长] = ?,[加班时间] = ?";
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+      sql += std::string(",") + kTextNumberColumns[i].column + " = ?";
+      params.push_back(numbers[i]);
+    }
+    sql += ",[请假时间] = ?";
+    params.push_back(boxes.leave_periods);
+    sql += where_clause(condition, params);
+    return db.db_execute(sql, params);
+  }
+
+  std::string sums = "[正班工时] = [正班工时] + ?,[加班时长] = [加班时长] + ?";
+  std::vector<std::string> sum_params = {regular, overtime};
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const std::string column = kTextNumberColumns[i].column;
+    sums += "," + column + " = " + column + " + ?";
+    sum_params.push_back(numbers[i]);
+  }
+  const bool append_overtime = !boxes.overtime_periods.empty();
+  const bool append_leave = !boxes.leave_periods.empty();
+  if (!append_overtime && !append_leave) {
+    std::vector<std::string> params = sum_params;
+    const std::string sql = update + sums + where_clause(condition, params);
+    return db.db_execute(sql, params);
+  }
+
+  // Each record appends the new ranges to its own: record by record, by key.
+  std::vector<StoredRanges> records;
+  if (!read_stored_ranges(db, table, condition, records)) return false;
+  for (const StoredRanges& record : records) {
+    std::vector<std::string> params = sum_params;
+    std::string sql = update + sums;
+    if (append_overtime) {
+      sql += ",[加班时间] = ?";
+      params.push_back(appended_ranges(record.overtime_periods, boxes.overtime_periods));
+    }
+    if (append_leave) {
+      sql += ",[请假时间] = ?";
+      params.push_back(appended_ranges(record.leave_periods, boxes.leave_periods));
+    }
+    sql += " where [ID] = " + record.id;
+    if (!db.db_execute(sql, params)) return false;
+  }
+  return true;
+}
+
+bool insert_attendance_record(AttendanceDb& db, std::string_view table, std::string_view name,
+                              const HoursDate& date, const HoursBoxes& boxes,
+                              bool regular_as_value) {
+  std::optional<std::string> regular =
+      regular_as_value ? numeric_value(boxes.regular_hours) : text_as_number(boxes.regular_hours);
+  std::optional<std::string> overtime = text_as_number(boxes.overtime);
+  if (!regular || !overtime) return false;
+  std::vector<std::string> params = {std::string(name), date.date_text, *regular, *overtime,
+                                     boxes.overtime_periods};
+  for (const NumberColumn& c : kTextNumberColumns) {
+    std::optional<std::string> value = text_as_number(boxes.*c.box);
+    if (!value) return false;
+    params.push_back(std::move(*value));
+  }
+  params.push_back(boxes.leave_periods);
+  params.push_back(std::to_string(date.year));
+  params.push_back(std::to_string(date.month));
+  params.push_back(std::to_string(date.day));
+  const std::string sql = "insert into " + bracketed_identifier(table) +
+                          " ([姓名],[日期],[正班工时],[加班时长],[加班时间],[件数],[旷工天数],"
+                          "[迟到分钟],[请假时长],[请假时间],[年],[月],[日]) values "
+                          "(?,?,?,?,?,?,?,?,?,?,?,?,?)";
+  return db.db_execute(sql, params);
+}
+
+bool has_records(AttendanceDb& db, std::string_view table, const RecordCondition& condition) {
+  std::vector<std::string> params;
+  const std::string sql =
+      "select [日期] from " + bracketed_identifier(table) + where_clause(condition, params);
+  const RecordSet rs = db.db_query(sql, params);
+  const bool found = rs != 0 && !db.at_end(rs);
+  if (rs != 0) db.close_record_set(rs);
+  return found;
+}
+
+void read_record_fields(AttendanceDb& db, std::string_view table, const RecordCondition& condition,
+                        const std::vector<FieldRequest>& fields) {
+  std::vector<std::string> params;
+  const std::string sql =
+      "select * from " + bracketed_identifier(table) + where_clause(condition, params);
+  const RecordSet rs = db.db_query(sql, params);
+  if (rs == 0) return;
+  if (!db.at_end(rs)) {
+    for (const FieldRequest& f : fields)
+      if (f.out) *f.out = db.field(rs, f.column).to_text();
+  }
+  db.close_record_set(rs);
+}
+
+std::string exclusion_text(std::string_view excluded_box) {
+  if (excluded_box.empty()) return {};
+  return " " + std::string(excluded_box) + " ";
+}
+
+bool is_excluded(std::string_view exclusion, std::string_view name) {
+  return exclusion.find(" " + std::string(name) + " ") != std::string_view::npos;
+}
+
+HoursOutcome apply_hours(AttendanceDb& db, std::string_view table, const HoursRequest& request) {
+  HoursOutcome outcome;
+  const HoursDate& date = request.date;
+  auto for_name = [&](const std::string& name) { return RecordCondition{date.date_text, name}; };
+
+  switch (request.target) {
+    case HoursTarget::all: {
+      const std::string exclusion = exclusion_text(request.excluded_box);
+      const RecordCondition whole_date{date.date_text, std::nullopt};
+      const bool date_has_records = has_records(db, table, whole_date);
+      if (date_has_records && exclusion.empty()) {
+        outcome.succeeded =
+            update_attendance_records(db, table, request.mode, whole_date, request.boxes);
+        break;
+      }
+      for (const std::string& name : request.listed) {
+        if (is_excluded(exclusion, name)) continue;
+        outcome.succeeded =
+            date_has_records
+                ? update_attendance_records(db, table, request.mode, for_name(name), request.boxes)
+                : insert_attendance_record(db, table, name, date, request.boxes, false);
+        if (!outcome.succeeded) break;
+      }
+      break;
+    }
+    case HoursTarget::selected:
+      for (const std::string& name : request.selected) {
+        outcome.succeeded =
+            has_records(db, table, for_name(name))
+                ? update_attendance_records(db, table, request.mode, for_name(name), request.boxes)
+                : insert_attendance_record(db, table, name, date, request.boxes, false);
+        if (!outcome.succeeded) break;
+      }
+      break;
+    case HoursTarget::named: {
+      const std::string& name = request.named_employee;
+      if (has_records(db, table, for_name(name))) {
+        outcome.succeeded =
+            update_attendance_records(db, table, request.mode, for_name(name), request.boxes);
+      } else {
+        outcome.succeeded = insert_attendance_record(db, table, name, date, request.boxes, true);
+        outcome.named_inserted = outcome.succeeded;
+      }
+      break;
+    }
+  }
+  return outcome;
+}
+
+}  // namespace vn

@@ -1,0 +1,104 @@
+// The hours-entry window: one date's hours for every employee of the sheet (less the excluded
+// ones), for the ones selected in its list, or for one named employee.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/ui/window.h"
+
+class QDateTimeEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QResizeEvent;
+class QTreeWidget;
+
+namespace Ui {
+class AddHoursWindow;
+}
+
+namespace vn {
+
+class AttendanceDb;
+
+// Back colours of the two name boxes (0x00BBGGRR): switched off, and in use.
+constexpr int kNameBoxOffColour = 15989988;
+constexpr int kNameBoxOnColour = 16777215;
+
+class AddHoursWindow : public Window<QWidget> {
+ public:
+  // settings_path: the settings file the four remembered boxes live in. reload_sheet runs when
+  // the window is destroyed, to show the whole current sheet again.
+  AddHoursWindow(AttendanceDb& db, std::string settings_path, std::function<void()> reload_sheet);
+  ~AddHoursWindow() override;
+
+  void on_window_created() override { on_add_hours_created(); }
+  void on_window_destroyed() override { on_add_hours_destroyed(); }
+
+  void on_add_hours_created();
+  void on_add_hours_resized();
+  void on_add_hours_destroyed();
+  void on_add_hours_regular_hours_box_changed();
+  void on_add_hours_overtime_box_changed();
+  void on_add_hours_pieces_box_changed();
+  void on_add_hours_leave_box_changed();
+  // Enter totals the time ranges into the duration box and is swallowed; other keys pass.
+  bool on_add_hours_overtime_periods_box_key_down(int key_code, int shift);
+  bool on_add_hours_leave_periods_box_key_down(int key_code, int shift);
+  void on_add_hours_all_radio_clicked();
+  void on_add_hours_selected_radio_clicked();
+  void on_add_hours_named_radio_clicked();
+  void on_add_hours_employee_list_clicked();
+  void on_add_hours_add_button_clicked();
+  void on_add_hours_modify_button_clicked();
+  void on_add_hours_reset_button_clicked();
+  void on_add_hours_close_button_clicked();
+
+  // Mode 1 overwrites the records of the date; any other mode adds to them.
+  void add_or_modify_attendance(int mode);
+
+  QTreeWidget* employee_list = nullptr;
+  QDateTimeEdit* date_picker = nullptr;
+  QLineEdit* regular_hours_box = nullptr;
+  QLineEdit* overtime_box = nullptr;
+  QPlainTextEdit* overtime_periods_box = nullptr;
+  QLineEdit* pieces_box = nullptr;
+  QLineEdit* absence_box = nullptr;
+  QLineEdit* late_box = nullptr;
+  QLineEdit* leave_box = nullptr;
+  QPlainTextEdit* leave_periods_box = nullptr;
+  QGroupBox* target_group = nullptr;
+  QRadioButton* all_radio = nullptr;
+  QRadioButton* selected_radio = nullptr;
+  QRadioButton* named_radio = nullptr;
+  QLineEdit* excluded_box = nullptr;
+  QLineEdit* named_employee_box = nullptr;
+  QPushButton* add_button = nullptr;
+  QPushButton* modify_button = nullptr;
+  QPushButton* reset_button = nullptr;
+  QPushButton* close_button = nullptr;
+  QLabel* time_hint_label = nullptr;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void remember(const char* key, const QLineEdit* box);
+  void total_time_ranges(const QPlainTextEdit* periods, QLineEdit* duration);
+
+  std::unique_ptr<Ui::AddHoursWindow> ui_;
+  AttendanceDb& db_;
+  std::string settings_path_;
+  std::function<void()> reload_sheet_;
+};
+
+// A box's back colour as 0x00BBGGRR.
+int back_colour(const QWidget* box);
+
+}  // namespace vn
