@@ -39,6 +39,15 @@ void centre_on_screen(QWidget* window, QWidget* owner) {
 
 }  // namespace
 
+void run_destroyed_handlers(QWidget* window) {
+  for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (child->isWindow()) run_destroyed_handlers(child);
+  auto* hooks = dynamic_cast<WindowHooks*>(window);
+  if (!hooks || hooks->destroyed_ran_) return;
+  hooks->destroyed_ran_ = true;
+  hooks->on_window_destroyed();
+}
+
 QWidget* live_window(std::type_index kind) {
   auto& open = registry().open;
   auto it = open.find(kind);

@@ -10,6 +10,12 @@
 
 namespace vn {
 
+class WindowHooks;
+namespace detail {
+// Runs the destroyed handlers of the windows `window` owns, then its own; each runs once.
+void run_destroyed_handlers(QWidget* window);
+}  // namespace detail
+
 // How a window's definition places it when it is loaded.
 enum class WindowPlacement {
   centred,   // centred on the screen; a position written before loading is ignored
@@ -24,18 +30,13 @@ class WindowHooks {
 
   // The created handler: runs once, after construction and before the window is first shown.
   virtual void on_window_created() {}
-  // The destroyed handler: runs once, when the closed window is being destroyed.
+  // The destroyed handler: runs once, when the closed window is being destroyed. Windows it
+  // owns are destroyed with it, their handlers first.
   virtual void on_window_destroyed() {}
   virtual WindowPlacement placement() const { return WindowPlacement::centred; }
 
- protected:
-  void run_destroyed_handler() {
-    if (destroyed_ran_) return;
-    destroyed_ran_ = true;
-    on_window_destroyed();
-  }
-
  private:
+  friend void detail::run_destroyed_handlers(QWidget* window);
   bool destroyed_ran_ = false;
 };
 
@@ -48,7 +49,7 @@ class Window : public Base, public WindowHooks {
 
  protected:
   bool event(QEvent* event) override {
-    if (event->type() == QEvent::DeferredDelete) run_destroyed_handler();
+    if (event->type() == QEvent::DeferredDelete) detail::run_destroyed_handlers(this);
     return Base::event(event);
   }
 };

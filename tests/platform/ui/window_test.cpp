@@ -131,6 +131,26 @@ TEST(LoadWindow, EveryWayOfClosingADialogRunsTheDestroyedHandlerOnce) {
   }
 }
 
+TEST(LoadWindow, ClosingAnOwnerDestroysItsOwnedWindowsWithTheirHandlersFirst) {
+  std::vector<std::string> order;
+  struct Owner : Window<QWidget> {
+    std::vector<std::string>* order;
+    void on_window_destroyed() override { order->push_back("owner"); }
+  };
+  struct Owned : Window<QDialog> {
+    std::vector<std::string>* order;
+    void on_window_destroyed() override { order->push_back("owned"); }
+  };
+  Owner* owner = load_window<Owner>(nullptr, false);
+  owner->order = &order;
+  Owned* owned = load_window<Owned>(owner, false);
+  owned->order = &order;
+  owner->close();
+  testing::flush_closed_windows();
+  EXPECT_EQ(order, (std::vector<std::string>{"owned", "owner"}));
+  EXPECT_EQ(live_window<Owned>(), nullptr);
+}
+
 TEST(LoadWindow, ModalLoadReturnsAfterTheWindowIsGone) {
   for (bool responder_closes : {true, false}) {
     DialogKind::reset();
@@ -153,6 +173,22 @@ TEST(LoadWindow, ModalLoadReturnsAfterTheWindowIsGone) {
     EXPECT_EQ(responder.shown()[0].title, QStringLiteral("探针"));
     EXPECT_EQ(responder.shown()[0].object_name, QStringLiteral("ProbeWindow"));
   }
+}
+
+TEST(LoadWindow, ModalWindowWithoutResponderBlocksUntilClosed) {
+  WidgetKind::reset();
+  QWidget owner;
+  owner.show();
+  QWidget* seen = nullptr;
+  testing::when_modal_shown([&](QWidget* modal) {
+    seen = modal;
+    EXPECT_EQ(modal, live_window<WidgetKind>());
+    EXPECT_EQ(modal->parentWidget(), &owner);
+    modal->close();
+  });
+  EXPECT_EQ(load_window<WidgetKind>(&owner, true), nullptr);
+  EXPECT_NE(seen, nullptr) << "the window was the application's modal window";
+  EXPECT_EQ(WidgetKind::log().destroyed, 1);
 }
 
 TEST(LoadWindow, AWindowClosedByItsCreatedHandlerIsNeverShown) {
