@@ -140,6 +140,47 @@ TEST_F(GridViewTest, DrawsTextInItsColourWeightAndSize) {
   EXPECT_EQ(test::count_colour(image, view->cell_rect(5, 1), red), 0);
 }
 
+TEST_F(GridViewTest, LongTextStaysInsideItsCell) {
+  const QColor red(255, 0, 0);
+  const std::string long_text(40, 'W');
+  struct Case {
+    const char* name;
+    std::function<void(GridModel&)> change;
+    int row;
+    int column;
+    // Right of the written cell: the neighbour, or the empty area beyond the last column.
+    std::function<QRect(GridView&)> outside;
+  };
+  const Case cases[] = {
+      {"into the next cell", {}, 2, 2, [](GridView& v) { return v.cell_rect(2, 3); }},
+      {"beyond the last column",
+       {},
+       2,
+       7,
+       [](GridView& v) {
+         const QRect r = v.cell_rect(2, 7);
+         return QRect(r.right() + 1, r.top(), 200, r.height());
+       }},
+      {"out of a merge", [](GridModel& m) { m.merge_cells(2, 2, 3, 3); }, 2, 2,
+       [](GridView& v) { return v.cell_rect(2, 4); }},
+      {"into a merge", [](GridModel& m) { m.merge_cells(2, 3, 3, 4); }, 2, 2,
+       [](GridView& v) { return v.cell_rect(2, 3); }},
+      {"a title into the next title", {}, 0, 2, [](GridView& v) { return v.cell_rect(0, 3); }},
+      {"a big font into the row above", [](GridModel& m) { m.set_font_size(3, 2, 3, 2, 30); }, 3, 2,
+       [](GridView& v) { return v.cell_rect(2, 2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model.grid_reset();
+    if (c.change) c.change(model);
+    model.set_cell_text(c.row, c.column, long_text);
+    model.set_text_colour(c.row, c.column, c.row, c.column, bgr(255, 0, 0));
+    const QImage image = grab();
+    EXPECT_GT(test::count_colour(image, view->cell_rect(c.row, c.column), red), 10);
+    EXPECT_EQ(test::count_colour(image, c.outside(*view), red), 0);
+  }
+}
+
 // --- geometry and scrolling ----------------------------------------------------
 
 TEST_F(GridViewTest, LargeGridScrollsToAnyRowAndMapsPointsBack) {

@@ -58,11 +58,39 @@ void GridPainter::set_marks(const CellRange& selection, int cursor_row, int curs
   highlight_ = highlight;
 }
 
-const QFont& GridPainter::font_for(int size, int style) {
+const GridPainter::Font& GridPainter::font_for(int size, int style) {
   const qint64 key = (qint64{size} << 8) | (style & kGridStyleMask);
   auto it = fonts_.find(key);
-  if (it == fonts_.end()) it = fonts_.insert(key, grid_font(base_font_, size, style));
+  if (it == fonts_.end()) {
+    QFont font = grid_font(base_font_, size, style);
+    it = fonts_.insert(key, Font{font, QFontMetrics(font, painter_.device())});
+  }
   return it.value();
+}
+
+void GridPainter::paint_text(const QRect& inner, bool centred, bool covered_right,
+                             const QString& text, const Font& font) {
+  painter_.setFont(font.font);
+  // Text that fits is drawn at its place without a layout pass, which is most of a screen.
+  const int height = font.metrics.height();
+  if (covered_right && !centred && height <= inner.height()) {
+    painter_.drawText(
+        QPoint(inner.left(), inner.top() + (inner.height() - height) / 2 + font.metrics.ascent()),
+        text);
+    return;
+  }
+  const int width = font.metrics.horizontalAdvance(text);
+  if (width <= inner.width() && height <= inner.height()) {
+    const int x = inner.left() + (centred ? (inner.width() - width) / 2 : 0);
+    const int y = inner.top() + (inner.height() - height) / 2 + font.metrics.ascent();
+    painter_.drawText(QPoint(x, y), text);
+    return;
+  }
+  painter_.save();
+  painter_.setClipRect(inner, Qt::IntersectClip);
+  const int align = Qt::AlignVCenter | (centred ? Qt::AlignHCenter : Qt::AlignLeft);
+  painter_.drawText(inner, align | Qt::TextSingleLine, text);
+  painter_.restore();
 }
 
 QRect pane_rect(const GridGeometry& geometry, const GridPane& pane, const CellRange& range) {
@@ -95,15 +123,16 @@ void GridPainter::paint(const GridPane& pane) {
       if (!merges.empty() && std::any_of(merges.begin(), merges.end(),
                                          [&](const CellRange& m) { return m.contains(r, c); }))
         continue;
-      paint_cell(pane_rect(geometry_, pane, {r, c, r, c}), r, c);
+      const QRect rect = pane_rect(geometry_, pane, {r, c, r, c});
+      paint_cell(rect, r, c, c < pane.last_column || rect.right() >= pane.clip.right());
     }
   }
   for (const CellRange& m : merges)
-    paint_cell(pane_rect(geometry_, pane, m), m.first_row, m.first_column);
+    paint_cell(pane_rect(geometry_, pane, m), m.first_row, m.first_column, false);
   painter_.restore();
 }
 
-void GridPainter::paint_cell(const QRect& rect, int row, int column) {
+void GridPainter::paint_cell(const QRect& rect, int row, int column, bool covered_right) {
   if (rect.isEmpty()) return;
   const bool fixed = model_.is_fixed_cell(row, column);
   painter_.fillRect(rect, grid_colour(model_.cell_background_colour(row, column)));
@@ -114,12 +143,10 @@ void GridPainter::paint_cell(const QRect& rect, int row, int column) {
   const int lw = std::clamp(line_width_, 0, std::max(0, std::min(rect.width(), rect.height())));
   const std::string& text = model_.cell_text(row, column);
   if (!text.empty()) {
-    painter_.setFont(
-        font_for(model_.cell_font_size(row, column), model_.cell_font_style(row, column)));
     painter_.setPen(grid_colour(model_.cell_text_colour(row, column)));
-    const QRect inner = rect.adjusted(kTextMargin, 0, -kTextMargin - lw, -lw);
-    const int align = Qt::AlignVCenter | (fixed ? Qt::AlignHCenter : Qt::AlignLeft);
-    painter_.drawText(inner, align | Qt::TextSingleLine, QString::fromStdString(text));
+    paint_text(rect.adjusted(kTextMargin, 0, -kTextMargin - lw, -lw), fixed, covered_right,
+               QString::fromStdString(text),
+               font_for(model_.cell_font_size(row, column), model_.cell_font_style(row, column)));
   }
   if (lw > 0) {
     painter_.fillRect(QRect(rect.right() + 1 - lw, rect.top(), lw, rect.height()), line_colour_);

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHash>
 #include <QRect>
 #include <cstdint>
@@ -52,14 +53,22 @@ class GridPainter {
   void paint(const GridPane& pane);
 
  private:
-  void paint_cell(const QRect& rect, int row, int column);
-  const QFont& font_for(int size, int style);
+  struct Font {
+    QFont font;
+    QFontMetrics metrics;
+  };
+  // covered_right: whatever the text paints right of the cell is painted over afterwards (by the
+  // next cell or the pane's clip), so the text needs neither measuring nor clipping.
+  void paint_cell(const QRect& rect, int row, int column, bool covered_right);
+  void paint_text(const QRect& inner, bool centred, bool covered_right, const QString& text,
+                  const Font& font);
+  const Font& font_for(int size, int style);
 
   const GridModel& model_;
   const GridGeometry& geometry_;
   QPainter& painter_;
   QFont base_font_;
-  QHash<qint64, QFont> fonts_;
+  QHash<qint64, Font> fonts_;
   QColor line_colour_;
   int line_width_ = 0;
   bool marks_ = false;
