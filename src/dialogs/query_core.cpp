@@ -1,0 +1,139 @@
+#include "dialogs/query_core.h"
+
+#include <algorithm>
+#include <array>
+
+#include "app/sheet_view.h"
+#include "grid/grid_layouts.h"
+#include "platform/text/text.h"
+
+namespace vn {
+namespace {
+
+// Record fields 1 to 11 fill grid columns 0 to 10.
+constexpr int kShownFields = 11;
+// The numeric fields and the grid column each is shown and totalled in.
+constexpr std::array<int, 6> kNumberFields = {4, 5, 7, 8, 9, 10};
+constexpr int kTotalsLabelColumn = 1;
+
+bool is_number_field(int position) {
+  return std::find(kNumberFields.begin(), kNumberFields.end(), position) != kNumberFields.end();
+}
+
+std::string_view trim(std::string_view text) {
+  const auto blank = [](char c) { return c > 0 && c <= ' '; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+void add_comparison(std::string& condition, std::string_view column, const std::string& value) {
+  condition += condition.empty() ? " where " : " and ";
+  condition += bracketed_identifier(column);
+  condition += '=';
+  condition += value;
+}
+
+// Grows the grid so that row r exists. Rows grow in steps and the caller cuts them back, which
+// leaves the grid as appending one row at a time would, without copying it once per record.
+bool reserve_row(GridModel& grid, int r) {
+  if (grid.rows() > r) return true;
+  const int wanted = std::min(std::max(grid.rows() * 2, r + 1), kGridMaxRows);
+  return grid.set_rows(wanted) && grid.rows() > r;
+}
+
+}  // namespace
+
+bool numeric_condition_text(std::string_view text, std::string& out) {
+  const std::string folded = fold_full_width(text);
+  std::string_view number = trim(folded);
+  if (!is_plain_decimal_number(number)) return false;
+  out.clear();
+  if (number.front() == '-') {
+    out += '-';
+    number.remove_prefix(1);
+  }
+  if (number.front() == '.') out += '0';
+  if (number.back() == '.') number.remove_suffix(1);
+  out += number;
+  return true;
+}
+
+QueryStatement build_query_statement(std::string_view table, const QueryBoxes& boxes) {
+  QueryStatement statement;
+  std::string condition;
+  if (!boxes.name.empty()) add_comparison(condition, "姓名", quoted_literal(boxes.name));
+  const std::array<std::pair<std::string_view, const std::string*>, 3> dates = {
+      {{"年", &boxes.year}, {"月", &boxes.month}, {"日", &boxes.day}}};
+  for (const auto& [column, text] : dates) {
+    if (text->empty()) continue;
+    std::string number;
+    if (numeric_condition_text(*text, number)) {
+      add_comparison(condition, column, number);
+    } else {
+      add_comparison(condition, column, quoted_literal(*text));
+      statement.compares_number_with_text = true;
+    }
+  }
+  statement.sql = select_all_statement(table) + condition;
+  return statement;
+}
+
+std::vector<std::string> query_name_items(AttendanceDb& db, std::string_view table) {
+  std::vector<std::string> names;
+  const RecordSet records = db.db_query(select_all_statement(table));
+  FieldValue value;
+  for (db.move_first(records); !db.at_end(records); db.move_next(records)) {
+    db.read_field(records, 2, value);
+    names.push_back(value.to_text());
+  }
+  if (records != 0) db.close_record_set(records);
+  return names;
+}
+
+int run_attendance_query(ProgramContext& context, const QueryBoxes& boxes) {
+  Globals& g = globals();
+  const QueryStatement statement = build_query_statement(g.current_table, boxes);
+  g.current_query = statement.sql;
+  AttendanceDb& db = context.attendance_db;
+  // SQLite would compare a number column with a text and find nothing; the statement counts
+  // as failed, as the database this program was made for refuses it.
+  const RecordSet records = statement.compares_number_with_text ? 0 : db.db_query(statement.sql);
+
+  GridModel& grid = context.main_grid;
+  grid.begin_batch();
+  grid.grid_reset();
+  set_grid_columns(context, attendance_layout);
+  const int reset_rows = grid.rows();
+  int r = 1;
+  if (!db.at_end(records)) {
+    std::array<double, kShownFields + 1> sums{};
+    FieldValue value;
+    for (db.move_first(records); !db.at_end(records); db.move_next(records), ++r) {
+      if (!reserve_row(grid, r)) break;
+      for (int position = 1; position <= kShownFields; ++position) {
+        db.read_field(records, position, value);
+        if (is_number_field(position)) {
+          const double number = value.to_double();
+          sums[position] += number;
+          grid.set_cell_text(r, position - 1, number_to_text(number));
+        } else {
+          grid.set_cell_text(r, position - 1, value.to_text());
+        }
+      }
+    }
+    if (reserve_row(grid, r)) {
+      grid.set_cell_text(r, kTotalsLabelColumn, "总计");
+      for (int position : kNumberFields)
+        grid.set_cell_text(r, position - 1, number_to_text(sums[position]));
+    }
+    if (grid.rows() > std::max(reset_rows, r + 1)) grid.set_rows(std::max(reset_rows, r + 1));
+  } else {
+    r = 0;
+  }
+  if (records != 0) db.close_record_set(records);
+  grid.end_batch();
+  return std::max(r - 1, 0);
+}
+
+}  // namespace vn

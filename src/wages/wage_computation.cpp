@@ -1,0 +1,262 @@
+#include "wages/wage_computation.h"
+
+#include <array>
+#include <cmath>
+#include <unordered_map>
+#include <utility>
+
+#include "app/sheet_view.h"
+#include "dialogs/query_core.h"
+#include "grid/grid_layouts.h"
+#include "platform/text/text.h"
+
+namespace vn {
+namespace {
+
+// Record positions of the summed columns in a sheet's own column order.
+constexpr std::array<int, 6> kSummedFields = {4, 5, 7, 8, 9, 10};
+
+// The same columns by name, for the one pass over the whole sheet.
+constexpr std::string_view kPassColumns =
+    "[姓名],[正班工时],[加班时长],[件数],[旷工天数],[迟到分钟],[请假时长]";
+
+bool counts(double rate) { return std::fabs(rate) > kRateThreshold; }
+
+// A missing value counts as 0.
+void add_field(WageSums& sums, int index, const FieldValue& value) {
+  const double v = value.is_number() ? value.number : value.to_double();
+  switch (index) {
+    case 0:
+      sums.regular_hours += v;
+      break;
+    case 1:
+      sums.overtime += v;
+      break;
+    case 2:
+      sums.pieces += v;
+      break;
+    case 3:
+      sums.absence += v;
+      break;
+    case 4:
+      sums.late += v;
+      break;
+    default:
+      sums.leave += v;
+      break;
+  }
+}
+
+// The key under which the database finds a name equal to another: text columns compare
+// without ASCII case.
+std::string comparison_key(std::string_view name) {
+  std::string key(name);
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return key;
+}
+
+// The way every employee is computed when the one pass cannot be made: the list of names from
+// all records, then one statement per name.
+bool collect_all_rows_by_name(AttendanceDb& db, std::string_view table, const WagePeriod& period,
+                              std::vector<WageRow>& rows) {
+  const RecordSet records = db.db_query(select_all_statement(table));
+  if (db.at_end(records)) {
+    if (records != 0) db.close_record_set(records);
+    return false;
+  }
+  std::vector<std::string> names;
+  std::unordered_map<std::string, bool> seen;
+  FieldValue value;
+  for (db.move_first(records); !db.at_end(records); db.move_next(records)) {
+    db.read_field(records, 2, value);
+    std::string name = value.to_text();
+    if (seen.emplace(name, true).second) names.push_back(std::move(name));
+  }
+  db.close_record_set(records);
+  for (const std::string& name : names) collect_employee_rows(db, table, name, period, rows);
+  return true;
+}
+
+}  // namespace
+
+WageResults compute_wage_results(const WageSums& sums, const WageRates& rates) {
+  WageResults r;
+  r.regular_pay = sums.regular_hours * rates.regular_rate;
+  r.overtime_pay = counts(rates.overtime_rate) ? sums.overtime * rates.overtime_rate : 0.0;
+  if (counts(rates.piece_price)) {
+    const double per_unit = sums.pieces / rates.piece_unit;
+    r.piece_pay = per_unit * rates.piece_price;
+  }
+  double deductions = 0;
+  if (counts(rates.absence_deduction)) deductions += sums.absence * rates.absence_deduction;
+  if (counts(rates.late_deduction)) deductions += sums.late * rates.late_deduction;
+  if (counts(rates.leave_deduction)) deductions += sums.leave * rates.leave_deduction;
+  r.deductions = deductions;
+  r.gross_pay = r.regular_pay + r.overtime_pay + r.piece_pay;
+  r.net_pay = r.gross_pay - r.deductions;
+  return r;
+}
+
+std::string wage_number_text(double value) {
+  if (std::isnan(value)) return "非数字";
+  if (std::isinf(value)) return value > 0 ? "∞" : "-∞";
+  return number_to_text(value);
+}
+
+WagePeriod build_wage_period(std::string_view year, std::string_view month, std::string_view day) {
+  WagePeriod period;
+  const std::array<std::pair<std::string_view, std::string_view>, 3> parts = {
+      {{"年", year}, {"月", month}, {"日", day}}};
+  for (const auto& [unit, text] : parts) {
+    if (text.empty()) continue;
+    period.text.append(text).append(unit);
+    std::string number;
+    if (!numeric_condition_text(text, number)) period.matches_nothing = true;
+    if (!period.condition.empty()) period.condition += " and ";
+    period.condition += bracketed_identifier(unit) + "=?";
+    period.values.push_back(std::move(number));
+  }
+  return period;
+}
+
+void collect_employee_rows(AttendanceDb& db, std::string_view table, const std::string& name,
+                           const WagePeriod& period, std::vector<WageRow>& rows) {
+  if (period.matches_nothing) return;
+  std::string sql = select_all_statement(table) + " where [姓名]=?";
+  if (!period.condition.empty()) sql += " and " + period.condition;
+  std::vector<std::string> params;
+  params.reserve(period.values.size() + 1);
+  params.push_back(name);
+  params.insert(params.end(), period.values.begin(), period.values.end());
+  const RecordSet records = db.db_query(sql, params);
+  if (db.at_end(records)) {
+    if (records != 0) db.close_record_set(records);
+    return;
+  }
+  WageRow row;
+  row.name = name;
+  FieldValue value;
+  for (db.move_first(records); !db.at_end(records); db.move_next(records)) {
+    for (std::size_t i = 0; i < kSummedFields.size(); ++i) {
+      db.read_field(records, kSummedFields[i], value);
+      add_field(row.sums, static_cast<int>(i), value);
+    }
+  }
+  db.close_record_set(records);
+  rows.push_back(std::move(row));
+}
+
+bool collect_all_rows(AttendanceDb& db, std::string_view table, const WagePeriod& period,
+                      std::vector<WageRow>& rows) {
+  // One pass in the order the sheet returns its records. Each record is added to the sums of
+  // every listed name that the database takes as equal to its own, in the same order as the
+  // statement per name would add it; whether it lies in the period the database says itself,
+  // through the same comparisons that statement would make.
+  const bool filtered = !period.condition.empty() && !period.matches_nothing;
+  std::string sql = "select ";
+  sql += kPassColumns;
+  if (filtered) sql += ",(" + period.condition + ")";
+  sql += " from " + bracketed_identifier(table);
+  const RecordSet records = db.db_query(sql, filtered ? period.values : std::vector<std::string>{});
+  if (records == 0) return collect_all_rows_by_name(db, table, period, rows);
+  if (db.at_end(records)) {
+    db.close_record_set(records);
+    return false;
+  }
+
+  struct Group {
+    WageSums sums;
+    bool has_records = false;
+  };
+  std::vector<Group> groups;
+  std::unordered_map<std::string, int> group_of_key;
+  std::vector<std::pair<std::string, int>> names;  // first-appearance order, with its group
+  std::unordered_map<std::string, int> group_of_name;
+  const int in_period_field = static_cast<int>(kSummedFields.size()) + 2;
+
+  FieldValue name;
+  FieldValue value;
+  std::string last_name;
+  int last_group = -1;
+  for (db.move_first(records); !db.at_end(records); db.move_next(records)) {
+    db.read_field(records, 1, name);
+    if (name.kind != FieldKind::text) name.text = name.to_text();
+    const std::string& text = name.text;
+    int group = last_group;
+    if (group < 0 || text != last_name) {
+      auto found = group_of_name.find(text);
+      if (found == group_of_name.end()) {
+        auto [key, added] =
+            group_of_key.emplace(comparison_key(text), static_cast<int>(groups.size()));
+        if (added) groups.emplace_back();
+        found = group_of_name.emplace(text, key->second).first;
+        names.emplace_back(text, key->second);
+      }
+      group = found->second;
+      last_name = text;
+      last_group = group;
+    }
+    // A record without a name is listed but matches no name.
+    if (name.is_empty()) continue;
+    if (period.matches_nothing) continue;
+    if (filtered) {
+      db.read_field(records, in_period_field, value);
+      if (value.is_empty() || value.to_double() == 0) continue;
+    }
+    Group& g = groups[static_cast<std::size_t>(group)];
+    g.has_records = true;
+    for (std::size_t i = 0; i < kSummedFields.size(); ++i) {
+      db.read_field(records, static_cast<int>(i) + 2, value);
+      add_field(g.sums, static_cast<int>(i), value);
+    }
+  }
+  db.close_record_set(records);
+
+  for (auto& [employee, group] : names) {
+    const Group& g = groups[static_cast<std::size_t>(group)];
+    if (!g.has_records) continue;
+    rows.push_back({std::move(employee), g.sums});
+  }
+  return true;
+}
+
+void write_wage_rows(GridModel& grid, const std::vector<WageRow>& rows,
+                     const std::string& period_text, const WageRates& rates) {
+  int r = 1;
+  for (const WageRow& row : rows) {
+    if (grid.rows() <= r && grid.insert_row() < 0) break;
+    const WageResults pay = compute_wage_results(row.sums, rates);
+    const std::array<double, 12> numbers = {
+        row.sums.regular_hours, row.sums.overtime, row.sums.pieces, row.sums.absence,
+        row.sums.late,          row.sums.leave,    pay.regular_pay, pay.overtime_pay,
+        pay.piece_pay,          pay.gross_pay,     pay.deductions,  pay.net_pay};
+    grid.set_cell_text(r, 0, std::to_string(r));
+    grid.set_cell_text(r, 1, row.name);
+    grid.set_cell_text(r, 2, period_text);
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+      grid.set_cell_text(r, static_cast<int>(i) + 3, wage_number_text(numbers[i]));
+    ++r;
+  }
+}
+
+bool compute_wages(ProgramContext& context, const WageRequest& request) {
+  const std::string& table = globals().current_table;
+  const WagePeriod period = build_wage_period(request.year, request.month, request.day);
+  std::vector<WageRow> rows;
+  if (request.employee == kAllEmployees) {
+    if (!collect_all_rows(context.attendance_db, table, period, rows)) return false;
+  } else {
+    collect_employee_rows(context.attendance_db, table, request.employee, period, rows);
+  }
+  GridModel& grid = context.main_grid;
+  grid.begin_batch();
+  grid.grid_reset();
+  set_grid_columns(context, wage_layout);
+  write_wage_rows(grid, rows, period.text, request.rates);
+  grid.end_batch();
+  globals().free_edit_mode = 1;
+  return true;
+}
+
+}  // namespace vn

@@ -1,0 +1,104 @@
+#include "wages/wage_window.h"
+
+#include <string>
+
+#include "app/program_context.h"
+#include "platform/profile/profile.h"
+#include "platform/text/clock.h"
+#include "platform/text/text.h"
+#include "platform/ui/edit_box.h"
+#include "platform/ui/modal.h"
+#include "settings/settings_file.h"
+#include "ui_wage_window.h"
+#include "wages/wage_computation.h"
+
+namespace vn {
+namespace {
+
+std::string text_of(const QLineEdit* box) { return box->text().toStdString(); }
+std::string text_of(const QComboBox* combo) { return combo->currentText().toStdString(); }
+double number_of(const QLineEdit* box) { return text_to_number(text_of(box)); }
+
+}  // namespace
+
+WageWindow::WageWindow(ProgramContext& context)
+    : ui_(std::make_unique<Ui::WageWindow>()), context_(context) {
+  ui_->setupUi(this);
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
+  year_combo = ui_->组合框_年;
+  month_combo = ui_->组合框_月;
+  day_combo = ui_->组合框_日;
+  employee_combo = ui_->组合框_员工;
+  regular_rate_box = ui_->编辑框_正班;
+  overtime_rate_box = ui_->编辑框_加班;
+  piece_unit_box = ui_->编辑框_件单位;
+  piece_price_box = ui_->编辑框_计件;
+  absence_deduction_box = ui_->编辑框_旷工;
+  late_deduction_box = ui_->编辑框_迟到;
+  leave_deduction_box = ui_->编辑框_请假;
+  compute_button = ui_->按钮1;
+  close_button = ui_->按钮2;
+  for (const RateSetting& rate : rate_settings()) set_edit_mode(rate.box, EditMode::double_number);
+  connect(compute_button, &QPushButton::clicked, this, &WageWindow::on_wage_compute_button_clicked);
+  connect(close_button, &QPushButton::clicked, this, &WageWindow::on_wage_close_button_clicked);
+}
+
+WageWindow::~WageWindow() = default;
+
+std::array<WageWindow::RateSetting, 7> WageWindow::rate_settings() const {
+  return {{{"zhenban", "0", regular_rate_box},
+           {"jiaban", "0", overtime_rate_box},
+           {"jijianfei", "0", piece_price_box},
+           {"jijiandanwei", "1", piece_unit_box},
+           {"chidaoKC", "0", late_deduction_box},
+           {"kuanggongKC", "0", absence_deduction_box},
+           {"qinjiaKC", "0", leave_deduction_box}}};
+}
+
+void WageWindow::on_wage_created() {
+  const std::string& settings = globals().settings_path;
+  for (const RateSetting& rate : rate_settings())
+    rate.box->setText(
+        QString::fromStdString(ini_read(settings, kSectionPeizhi, rate.key, rate.default_value)));
+  const DateTimeParts today = clock_now();
+  year_combo->setEditText(QString::number(today.year));
+  // The previous month, but January stays January of this year.
+  month_combo->setEditText(QString::number(today.month > 1 ? today.month - 1 : today.month));
+  day_combo->setEditText(QString());
+  employee_combo->setEditText(QString::fromUtf8(kAllEmployees.data(), kAllEmployees.size()));
+}
+
+void WageWindow::on_wage_destroyed() {
+  const std::string& settings = globals().settings_path;
+  const std::array<std::pair<std::string_view, const QLineEdit*>, 7> order = {{
+      {"jiaban", overtime_rate_box},
+      {"zhenban", regular_rate_box},
+      {"kuanggongKC", absence_deduction_box},
+      {"chidaoKC", late_deduction_box},
+      {"jijianfei", piece_price_box},
+      {"jijiandanwei", piece_unit_box},
+      {"qinjiaKC", leave_deduction_box},
+  }};
+  for (const auto& [key, box] : order) ini_write(settings, kSectionPeizhi, key, text_of(box));
+}
+
+void WageWindow::on_wage_compute_button_clicked() {
+  WageRequest request;
+  request.employee = text_of(employee_combo);
+  request.year = text_of(year_combo);
+  request.month = text_of(month_combo);
+  request.day = text_of(day_combo);
+  WageRates& rates = request.rates;
+  rates.regular_rate = number_of(regular_rate_box);
+  rates.overtime_rate = number_of(overtime_rate_box);
+  rates.absence_deduction = number_of(absence_deduction_box);
+  rates.late_deduction = number_of(late_deduction_box);
+  rates.leave_deduction = number_of(leave_deduction_box);
+  rates.piece_unit = number_of(piece_unit_box);
+  rates.piece_price = number_of(piece_price_box);
+  if (!compute_wages(context_, request)) message_box(QStringLiteral("没有可计算的信息"));
+}
+
+void WageWindow::on_wage_close_button_clicked() { close(); }
+
+}  // namespace vn

@@ -1,0 +1,97 @@
+// A real encrypted attendance database in a temporary folder, its sheet bound as the current
+// table of the program's global state, for the wage and query tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "app/program_context.h"
+#include "sheets/database_file.h"
+#include "temp_folder.h"
+
+namespace vn::testing {
+
+// One record; an unset value is stored as NULL.
+struct Rec {
+  std::optional<std::string> name;
+  int year = 2018, month = 11, day = 3;
+  std::optional<std::string> regular = "0", overtime = "0", pieces = "0";
+  std::optional<std::string> absence = "0", late = "0", leave = "0";
+};
+
+constexpr const char* kSheet = "考勤";
+constexpr const char* kPassword = "pw";
+
+class SheetFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    init_globals();
+    globals().settings_path = folder.file("kqbpz.ini");
+    globals().current_table = kSheet;
+    ASSERT_TRUE(create_database_table(context.attendance_db, path, kSheet, kSheetColumnList,
+                                      kPassword, false));
+    ASSERT_TRUE(context.attendance_db.db_open(path, "", kPassword));
+  }
+  void TearDown() override {
+    context.attendance_db.db_close();
+    free_globals();
+  }
+
+  void add(const std::vector<Rec>& records) {
+    for (const Rec& r : records) {
+      std::string values;
+      std::vector<std::string> params;
+      auto put = [&](const std::optional<std::string>& v) {
+        if (!values.empty()) values += ',';
+        values += v ? "?" : "null";
+        if (v) params.push_back(*v);
+      };
+      const std::string date = std::to_string(r.year) + "年" + std::to_string(r.month) + "月" +
+                               std::to_string(r.day) + "日";
+      put(r.name);
+      put(date);
+      put(r.regular);
+      put(r.overtime);
+      put(std::string());
+      put(r.pieces);
+      put(r.absence);
+      put(r.late);
+      put(r.leave);
+      put(std::string());
+      put(std::to_string(r.year));
+      put(std::to_string(r.month));
+      put(std::to_string(r.day));
+      ASSERT_TRUE(context.attendance_db.db_execute(
+          std::string("insert into [") + kSheet +
+              "] ([姓名],[日期],[正班工时],[加班时长],[加班时间],[件数],[旷工天数],[迟到分钟],"
+              "[请假时长],[请假时间],[年],[月],[日]) values (" +
+              values + ")",
+          params))
+          << context.attendance_db.last_error();
+    }
+  }
+
+  std::string cell(int row, int column) const { return context.main_grid.cell_text(row, column); }
+  // The column's texts below the titles, up to the first empty one.
+  std::vector<std::string> column_below_titles(int column) const {
+    std::vector<std::string> out;
+    for (int r = 1; r < context.main_grid.rows() && !cell(r, column).empty(); ++r)
+      out.push_back(cell(r, column));
+    return out;
+  }
+  std::vector<std::string> row_texts(int row, int first, int last) const {
+    std::vector<std::string> out;
+    for (int c = first; c <= last; ++c) out.push_back(cell(row, c));
+    return out;
+  }
+
+  TempFolder folder;
+  std::string path = folder.file("考勤.mdb");
+  ProgramContext context;
+};
+
+}  // namespace vn::testing
