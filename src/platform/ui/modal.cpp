@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/edit_box.h"
+#include "platform/ui/gui_thread.h"
 
 namespace vn {
 namespace {
@@ -115,6 +116,11 @@ class InputBoxDialog : public QDialog {
 }  // namespace
 
 int message_box(const QString& text, const QString& title, int icon, bool yes_no) {
+  if (!on_gui_thread()) {
+    int button = kButtonOk;
+    run_on_gui_thread([&] { button = message_box(text, title, icon, yes_no); });
+    return button;
+  }
   if (responder()) {
     ModalRequest request;
     request.kind = ModalKind::message_box;
@@ -145,6 +151,11 @@ int message_box(const QString& text, const QString& title, int icon, bool yes_no
 
 bool input_box(const QString& prompt, const QString& title, const QString& initial, int mode,
                QString& out) {
+  if (!on_gui_thread()) {
+    bool ok = false;
+    run_on_gui_thread([&] { ok = input_box(prompt, title, initial, mode, out); });
+    return ok;
+  }
   if (responder()) {
     ModalRequest request;
     request.kind = ModalKind::input_box;
@@ -179,6 +190,12 @@ QString qt_file_filter(const QString& filter) {
 
 QString run_file_dialog(FileDialogKind kind, const QString& title, const QString& filter,
                         const QString& default_extension, QWidget* owner) {
+  if (!on_gui_thread()) {
+    QString path;
+    run_on_gui_thread(
+        [&] { path = run_file_dialog(kind, title, filter, default_extension, owner); });
+    return path;
+  }
   if (responder()) {
     ModalRequest request;
     request.kind = ModalKind::file_dialog;
@@ -199,6 +216,11 @@ QString run_file_dialog(FileDialogKind kind, const QString& title, const QString
 }
 
 int run_modal(QDialog* dialog) {
+  if (!on_gui_thread()) {
+    int result = 0;
+    run_on_gui_thread([&] { result = run_modal(dialog); });
+    return result;
+  }
   if (responder())
     schedule_window_answer(dialog, [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
   return dialog->exec();

@@ -1,5 +1,6 @@
 // Every modal interaction of the program: message box, input box, file dialog, modal windows.
-// Tests install a responder that answers them all and records what was shown.
+// Tests install a responder that answers them all and records what was shown. Called from
+// another thread, each runs on the GUI thread while the caller waits.
 #pragma once
 
 #include <QPointer>

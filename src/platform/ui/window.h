@@ -8,6 +8,8 @@
 #include <typeinfo>
 #include <utility>
 
+#include "platform/ui/gui_thread.h"
+
 namespace vn {
 
 class WindowHooks;
@@ -75,11 +77,16 @@ W* live_window() {
 // made from args, its created handler runs, and it is placed and shown. A non-modal load
 // returns the window; a modal load blocks until the window has been destroyed and returns
 // nullptr (or the window that was already open). Also nullptr when the created handler closed
-// the window. GUI thread only.
+// the window. Called from another thread, the load runs on the GUI thread while it waits.
 template <class W, class... Args>
 W* load_window(QWidget* owner, bool modal, Args&&... args) {
   static_assert(std::is_base_of_v<QWidget, W> && std::is_base_of_v<WindowHooks, W>,
                 "a program window derives from vn::Window<QWidget-based class>");
+  if (!on_gui_thread()) {
+    W* loaded = nullptr;
+    run_on_gui_thread([&] { loaded = load_window<W>(owner, modal, std::forward<Args>(args)...); });
+    return loaded;
+  }
   if (QWidget* open = detail::live_window(typeid(W))) {
     detail::bring_to_front(open);
     return static_cast<W*>(open);

@@ -11,7 +11,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <optional>
+#include <thread>
 
+#include "platform/ui/window.h"
 #include "qt_app.h"
 
 namespace vn {
@@ -118,6 +122,39 @@ TEST(Responder, RunModalDialogGoesThroughTheResponder) {
   EXPECT_EQ(run_modal(&left_open), QDialog::Rejected) << "a dialog left open is closed";
   ASSERT_EQ(responder.shown().size(), 2u);
   EXPECT_EQ(responder.shown()[0].title, QStringLiteral("打印预览"));
+}
+
+TEST(GuiThread, ModalCallsFromAnotherThreadRunOnTheGuiThread) {
+  struct UpdateWindow : Window<QWidget> {};
+  std::vector<QThread*> answered_on;
+  const ModalResponderFn previous = set_modal_responder([&](const ModalRequest& r) {
+    answered_on.push_back(QThread::currentThread());
+    if (r.window) r.window->close();
+    ModalAnswer answer;
+    answer.button = kButtonYes;
+    answer.accepted = true;
+    answer.text = QStringLiteral("7");
+    return answer;
+  });
+  int button = -1;
+  bool ok = false;
+  QString out;
+  std::optional<UpdateWindow*> loaded;
+  QEventLoop loop;
+  std::thread worker([&] {
+    button = message_box(QStringLiteral("解压失败"), QString(), kIconError, true);
+    ok = input_box(QStringLiteral("值"), QString(), QString(), kInputInteger, out);
+    loaded = load_window<UpdateWindow>(nullptr, true);
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  loop.exec();
+  worker.join();
+  set_modal_responder(previous);
+  EXPECT_EQ(button, kButtonYes);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(out, QStringLiteral("7"));
+  EXPECT_EQ(loaded, std::optional<UpdateWindow*>(nullptr)) << "returned once the window was gone";
+  EXPECT_EQ(answered_on, std::vector<QThread*>(3, qApp->thread()));
 }
 
 TEST(RealDialogs, MessageBoxShowsItsIconTitleAndChineseButtons) {
