@@ -11,8 +11,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/gridctl/view/grid_print.h"
 #include "test_support.h"
@@ -141,6 +144,48 @@ TEST_F(GridPrintTest, FormatsMergesAndHiddenTitlesArePrinted) {
   const std::vector<QStringList> plain_pages = print_pages(model, path("plain.pdf"));
   ASSERT_EQ(plain_pages.size(), 1u);
   EXPECT_EQ(plain_pages[0].count("H4"), 1);
+}
+
+TEST_F(GridPrintTest, OversizedAndEmptyGridsStillPrint) {
+  struct Case {
+    const char* name;
+    std::function<void(GridModel&)> change;
+    std::size_t pages;
+    // A word each page must hold, page by page.
+    std::vector<QString> words;
+  };
+  const Case cases[] = {
+      {"titles only", [](GridModel& m) { m.set_rows(1); }, 1, {"H3"}},
+      {"a column wider than the page gets its own pages",
+       [](GridModel& m) { m.set_column_width(2, 5000); },
+       3,
+       {"c1_1", "c1_2", "c1_3"}},
+      {"a row taller than the page gets its own page",
+       [](GridModel& m) { m.set_row_height(2, 5000); },
+       3,
+       {"c1_1", "c2_1", "c3_1"}},
+      {"no fixed row or column",
+       [](GridModel& m) {
+         m.set_fixed_rows(0);
+         m.set_fixed_columns(0);
+       },
+       1,
+       {"NO"}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GridModel model;
+    test::fill_titled(model, 4, 4);
+    c.change(model);
+    const std::vector<QStringList> pages =
+        print_pages(model, path(("case" + std::to_string(n++) + ".pdf").c_str()));
+    ASSERT_EQ(pages.size(), c.pages);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      EXPECT_TRUE(pages[i].contains(c.words[i])) << i;
+      EXPECT_TRUE(pages[i].contains("NO")) << i;
+    }
+  }
 }
 
 TEST_F(GridPrintTest, NoUsablePrinterPrintsNothing) {

@@ -109,6 +109,7 @@ void GridPainter::paint(const GridPane& pane) {
   if (pane.empty()) return;
   painter_.save();
   painter_.setClipRect(pane.clip);
+  clip_ = pane.clip;
   // Merges that reach into the pane are drawn once, as one cell, after the plain cells.
   const CellRange area{pane.first_row, pane.first_column, pane.last_row, pane.last_column};
   std::vector<CellRange> merges;
@@ -144,8 +145,14 @@ void GridPainter::paint_cell(const QRect& rect, int row, int column, bool covere
   const std::string& text = model_.cell_text(row, column);
   if (!text.empty()) {
     painter_.setPen(grid_colour(model_.cell_text_colour(row, column)));
-    paint_text(rect.adjusted(kTextMargin, 0, -kTextMargin - lw, -lw), fixed, covered_right,
-               QString::fromStdString(text),
+    QRect inner = rect.adjusted(kTextMargin, 0, -kTextMargin - lw, -lw);
+    // A cell taller than the pane (a long merge, a row cut at a page edge) shows its text in the
+    // part that is seen.
+    if (inner.height() > clip_.height()) {
+      inner.setTop(std::max(inner.top(), clip_.top()));
+      inner.setBottom(std::min(inner.bottom(), clip_.bottom()));
+    }
+    paint_text(inner, fixed, covered_right, QString::fromStdString(text),
                font_for(model_.cell_font_size(row, column), model_.cell_font_style(row, column)));
   }
   if (lw > 0) {

@@ -69,6 +69,7 @@ class GridPainter {
   QPainter& painter_;
   QFont base_font_;
   QHash<qint64, Font> fonts_;
+  QRect clip_;  // of the pane being painted
   QColor line_colour_;
   int line_width_ = 0;
   bool marks_ = false;
