@@ -1,0 +1,229 @@
+#include "sheets/record_commands.h"
+
+#include <optional>
+#include <vector>
+
+#include "app/globals.h"
+#include "app/sheet_view.h"
+#include "platform/db/jet_sql.h"
+#include "platform/text/clock.h"
+#include "platform/text/regex_text.h"
+#include "platform/text/text.h"
+
+namespace vn {
+namespace {
+
+constexpr const char* kInsertColumns =
+    " ([姓名],[日期],[正班工时],[加班时长],[加班时间],[件数],[旷工天数],[迟到分钟],[请假时长],"
+    "[请假时间],[年],[月],[日]) values (?,?,?,?,?,?,?,?,?,?,?,?,?)";
+
+// Positions of the number columns among the thirteen values.
+constexpr int kNumberValues[] = {2, 3, 5, 6, 7, 8, 10, 11, 12};
+
+RecordNotice warning(const char* text) { return {text, "", kNoticeWarning, false}; }
+
+std::string sheet() { return bracketed_identifier(globals().current_table); }
+
+bool is_blank(char c) { return c > 0 && c <= ' '; }
+
+// The first record's ID of "select * ..."; none when the query fails or finds nothing.
+std::optional<int> first_record_id(AttendanceDb& db, const std::string& sql,
+                                   const std::vector<std::string>& params, bool last) {
+  const RecordSet records = db.db_query(sql, params);
+  if (records == 0) return std::nullopt;
+  if (last) db.move_last(records);
+  std::optional<int> id;
+  if (!db.at_end(records)) {
+    const FieldValue value = db.field(records, 1);
+    if (value.is_number()) id = value.to_int();
+  }
+  db.close_record_set(records);
+  return id;
+}
+
+// The new record's ID: the one record of its name, or the last record when it has none.
+std::optional<int> read_back_record_id(AttendanceDb& db, const std::string& name) {
+  const std::string all = "select * from " + sheet();
+  if (name.empty()) return first_record_id(db, all, {}, true);
+  return first_record_id(db, all + " where [姓名]=?", {name}, false);
+}
+
+bool name_has_record(AttendanceDb& db, const std::string& name) {
+  const RecordSet records =
+      db.db_query("select [姓名] from " + sheet() + " where [姓名]=?", {name});
+  if (records == 0) return false;
+  const bool found = !db.at_end(records);
+  db.close_record_set(records);
+  return found;
+}
+
+// The topmost row of the run of rows with an empty ID cell at the bottom of the grid; -1 when
+// the last row has an ID.
+int empty_row_at_bottom(const GridModel& grid) {
+  int target = -1;
+  for (int row = grid.rows() - 1; row >= 1 && grid.cell_text(row, 0).empty(); --row) target = row;
+  return target;
+}
+
+void write_record_row(GridModel& grid, int row, const std::string& id, const RecordValues& v) {
+  const std::pair<int, const std::string*> cells[] = {
+      {0, &id},
+      {1, &v.name},
+      {2, &v.date_text},
+      {3, &v.regular_hours},
+      {4, &v.overtime_duration},
+      {6, &v.piece_count},
+      {7, &v.absence_days},
+      {8, &v.late_minutes},
+      {9, &v.leave_duration},
+  };
+  grid.begin_batch();
+  for (const auto& [column, text] : cells) grid.set_cell_text(row, column, *text);
+  grid.end_batch();
+}
+
+}  // namespace
+
+bool numeric_value_text(std::string_view text, std::string& out) {
+  std::string folded = fold_full_width(text);
+  std::size_t begin = 0;
+  std::size_t end = folded.size();
+  while (begin < end && is_blank(folded[begin])) ++begin;
+  while (end > begin && is_blank(folded[end - 1])) --end;
+  folded = folded.substr(begin, end - begin);
+  if (!is_plain_decimal_number(folded)) return false;
+  out = std::move(folded);
+  return true;
+}
+
+void note_grid_cursor(ProgramContext& context) {
+  Globals& g = globals();
+  const GridModel& grid = context.main_grid;
+  g.grid_cursor.row = grid.cursor_row();
+  g.grid_cursor.column = grid.cursor_column();
+  if (g.grid_cursor.row >= 0 && g.grid_cursor.column >= 0)
+    g.grid_cursor_text = grid.cell_text(g.grid_cursor.row, g.grid_cursor.column);
+}
+
+bool insert_attendance_record(ProgramContext& context, const RecordValues& values,
+                              const ShowNotice& show) {
+  AttendanceDb& db = context.attendance_db;
+  GridModel& grid = context.main_grid;
+  // A failed query counts as finding nothing; the insertion then tells.
+  if (name_has_record(db, values.name)) {
+    show(warning("为此姓名的员工已经添加过"));
+    return false;
+  }
+  int target = empty_row_at_bottom(grid);
+
+  const DateTimeParts today = clock_now();
+  std::vector<std::string> params = {values.name,
+                                     values.date_text,
+                                     values.regular_hours,
+                                     values.overtime_duration,
+                                     values.overtime_periods,
+                                     values.piece_count,
+                                     values.absence_days,
+                                     values.late_minutes,
+                                     values.leave_duration,
+                                     values.leave_periods,
+                                     values.year,
+                                     values.month,
+                                     values.day};
+  if (params[10].empty()) params[10] = std::to_string(today.year);
+  if (params[11].empty()) params[11] = std::to_string(today.month);
+  if (params[12].empty()) params[12] = std::to_string(today.day);
+  bool numbers = true;
+  for (int i : kNumberValues) numbers = numbers && numeric_value_text(params[i], params[i]);
+  if (!numbers || !db.db_execute("insert into " + sheet() + kInsertColumns, params)) {
+    show(warning("添加失败"));
+    return false;
+  }
+
+  if (target < 0) target = grid.insert_row();
+  // The record is stored; a grid that cannot grow any more only fails to show it.
+  if (target < 0) return true;
+  const std::optional<int> id = read_back_record_id(db, values.name);
+  write_record_row(grid, target, id ? std::to_string(*id) : std::string(kUnreadRecordId), values);
+  if (grid.cursor_row() == target) note_grid_cursor(context);
+  return true;
+}
+
+void add_blank_record(ProgramContext& context, const ShowNotice& show) {
+  if (globals().free_edit_mode != 0) {
+    show({"请打开考勤表后再执行此操作。", "提示：", kNoticeInformation, false});
+    return;
+  }
+  RecordValues values;
+  values.date_text = date_text_extract(std::nullopt, "日");
+  for (std::string* zero : {&values.regular_hours, &values.overtime_duration, &values.piece_count,
+                            &values.absence_days, &values.late_minutes, &values.leave_duration})
+    *zero = "0";
+  insert_attendance_record(context, values, show);
+}
+
+void delete_cursor_record(ProgramContext& context, const ShowNotice& show) {
+  if (globals().free_edit_mode == 1) {
+    show(warning("请先打开考勤表再执行此操作"));
+    return;
+  }
+  GridModel& grid = context.main_grid;
+  const int row = grid.cursor_row();
+  const int column = grid.cursor_column();
+  if (row == -1) {
+    show(warning("请选择要删除的记录"));
+    return;
+  }
+  std::string id;
+  if (!numeric_value_text(grid.cell_text(row, 0), id) ||
+      !context.attendance_db.db_execute("delete from " + sheet() + " where [ID]=?", {id})) {
+    show(warning("删除失败"));
+    return;
+  }
+  grid.delete_row(row);
+  if (row < grid.rows())
+    grid.set_cursor(row, column);
+  else if (grid.rows() > 1)
+    grid.set_cursor(grid.rows() - 1, column);
+  else
+    grid.clear_cursor();
+  note_grid_cursor(context);
+}
+
+bool delete_specified_records(ProgramContext& context, const DeleteConditions& conditions,
+                              const ShowNotice& show) {
+  std::string where;
+  std::vector<std::string> params;
+  bool numbers = true;
+  const auto add = [&](const char* column, const std::string& value) {
+    where += where.empty() ? " where " : " and ";
+    where += std::string(column) + "=?";
+    params.push_back(value);
+  };
+  if (!conditions.name.empty()) add("[姓名]", conditions.name);
+  const std::pair<const char*, const std::string*> dates[] = {
+      {"[年]", &conditions.year}, {"[月]", &conditions.month}, {"[日]", &conditions.day}};
+  for (const auto& [column, text] : dates) {
+    if (text->empty()) continue;
+    std::string number;
+    numbers = numbers && numeric_value_text(*text, number);
+    add(column, number);
+  }
+  if (!numbers || !context.attendance_db.db_execute("delete from " + sheet() + where, params)) {
+    show(warning("删除失败"));
+    return false;
+  }
+  requery_into_grid(context);
+  return true;
+}
+
+void clear_sheet(ProgramContext& context, const ShowNotice& show) {
+  if (show({"确定清空考勤表吗？", "", kNoticeWarning, true}) != kNoticeYes) return;
+  if (!context.attendance_db.db_execute("delete from " + sheet())) {
+    show({"清空清空考勤表失败", "", kNoticeNoIcon, false});
+    return;
+  }
+  fill_grid_from_records(context);
+}
+
+}  // namespace vn

@@ -1,0 +1,92 @@
+// Adding records to the bound sheet and removing them: the insert routine behind the
+// record-entry window and the blank record of the records menu, deleting the cursor row's
+// record, deleting by name and date, and clearing the whole sheet. Qt-free: messages go out
+// through a callback, which the windows answer with a message box.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "app/program_context.h"
+
+namespace vn {
+
+// Message icons and the Yes button, in the message box's own codes.
+constexpr int kNoticeNoIcon = 0;
+constexpr int kNoticeWarning = 48;
+constexpr int kNoticeInformation = 64;
+constexpr int kNoticeYes = 5;
+
+struct RecordNotice {
+  std::string text;
+  std::string title;  // empty: the message box's default title
+  int icon = kNoticeNoIcon;
+  bool yes_no = false;
+
+  bool operator==(const RecordNotice&) const = default;
+};
+// Shows the notice and returns the button pressed (kNoticeYes or 6 No for a Yes/No question).
+using ShowNotice = std::function<int(const RecordNotice&)>;
+
+// The thirteen values of one new record, in the order of the sheet's columns after ID. The
+// nine number columns take their text as a decimal number.
+struct RecordValues {
+  std::string name;
+  std::string date_text;
+  std::string regular_hours;
+  std::string overtime_duration;
+  std::string overtime_periods;
+  std::string piece_count;
+  std::string absence_days;
+  std::string late_minutes;
+  std::string leave_duration;
+  std::string leave_periods;
+  std::string year;  // empty: this year, likewise month and day
+  std::string month;
+  std::string day;
+};
+
+// What the ID cell of a new row shows when its record was inserted but could not be read back:
+// not a number, so the row is not taken for an empty one, and edits and deletion of it are
+// refused until the sheet is shown again.
+inline constexpr std::string_view kUnreadRecordId = "?";
+
+// Inserts the record into current_table unless a record of that name is there already, and
+// shows it in the topmost of the empty rows at the bottom of the main grid (a row is appended
+// when there is none). true when the record was inserted.
+bool insert_attendance_record(ProgramContext& context, const RecordValues& values,
+                              const ShowNotice& show);
+
+// Menu "添加": a record without a name, dated today, with zero hours. Refused in free-table mode.
+void add_blank_record(ProgramContext& context, const ShowNotice& show);
+
+// Menu "删除" and toolbar "删除记录": deletes the record of the main grid's cursor row and its
+// grid row; the cursor stays on the same row number, which now holds the next record, or on
+// the new last row when the last one went. With no record row left there is no cursor.
+void delete_cursor_record(ProgramContext& context, const ShowNotice& show);
+
+// The boxes of the delete-records window; each condition only when its text is not empty.
+struct DeleteConditions {
+  std::string name;
+  std::string year;
+  std::string month;
+  std::string day;
+};
+// Deletes the records of current_table matching every given condition (all of them when none is
+// given), then runs current_query again into the grid. true on success.
+bool delete_specified_records(ProgramContext& context, const DeleteConditions& conditions,
+                              const ShowNotice& show);
+
+// Menu "清空考勤表": after a Yes, deletes every record and shows the empty sheet.
+void clear_sheet(ProgramContext& context, const ShowNotice& show);
+
+// The number a box text stands for, as plain decimal text: full-width characters folded and
+// surrounding blanks dropped. false when it is no plain decimal number (an empty text included).
+bool numeric_value_text(std::string_view text, std::string& out);
+
+// Puts the main grid's cursor cell into grid_cursor and its text into grid_cursor_text, as
+// moving the cursor there does; for commands that change the cells under a still cursor.
+void note_grid_cursor(ProgramContext& context);
+
+}  // namespace vn

@@ -1,0 +1,109 @@
+// Shared by the record tests: a real encrypted sheet in a temporary folder, bound as the
+// current sheet of a program context, and a message log that answers the notices.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../platform/db/temp_folder.h"
+#include "app/globals.h"
+#include "app/program_context.h"
+#include "app/sheet_view.h"
+#include "platform/db/jet_sql.h"
+#include "platform/text/clock.h"
+#include "sheets/database_file.h"
+#include "sheets/record_commands.h"
+
+namespace vn::testing {
+
+// One stored record as the tests give and read it.
+struct Stored {
+  std::string name;
+  std::string date_text = "2024年3月1日";
+  std::string regular = "8";
+  std::string year = "2024", month = "3", day = "1";
+};
+
+// Every notice shown, answered from a queue (No when it runs out).
+class NoticeLog {
+ public:
+  ShowNotice fn() {
+    return [this](const RecordNotice& notice) {
+      shown.push_back(notice);
+      if (answers.empty()) return 6;
+      const int answer = answers.front();
+      answers.pop_front();
+      return answer;
+    };
+  }
+  std::vector<std::string> texts() const {
+    std::vector<std::string> out;
+    for (const RecordNotice& n : shown) out.push_back(n.text);
+    return out;
+  }
+  std::vector<RecordNotice> shown;
+  std::deque<int> answers;
+};
+
+constexpr const char* kToday = "2024年5月17日";
+
+class RecordsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    init_globals();
+    clock_set(DateTimeParts{2024, 5, 17, 9, 30, 0});
+  }
+  void TearDown() override {
+    clock_set(std::nullopt);
+    context.attendance_db.db_close();
+    free_globals();
+  }
+
+  // Creates the sheet with the records, opens it, makes it current and shows it in the grid.
+  void open_sheet(const std::vector<Stored>& records, const std::string& table = "一月") {
+    ASSERT_TRUE(create_database_table(context.attendance_db, database, table, kSheetColumnList,
+                                      "pw", std::filesystem::exists(database)));
+    ASSERT_TRUE(context.attendance_db.db_open(database, "", "pw"));
+    globals().current_table = table;
+    for (const Stored& r : records)
+      ASSERT_TRUE(context.attendance_db.db_execute(
+          "insert into " + bracketed_identifier(table) +
+              " ([姓名],[日期],[正班工时],[年],[月],[日]) values (?,?,?,?,?,?)",
+          {r.name, r.date_text, r.regular, r.year, r.month, r.day}));
+    globals().current_query = select_all_statement(table);
+    fill_grid_from_records(context);
+  }
+
+  // The same in a file of its own, for one case of a table.
+  void open_fresh_sheet(const std::vector<Stored>& records) {
+    database = folder.file("case" + std::to_string(++fresh_files_) + ".mdb");
+    open_sheet(records);
+  }
+
+  // One column of every record, in ID order, read from the file through a second connection.
+  std::vector<std::string> column(const std::string& name) const {
+    AttendanceDb reader;
+    std::vector<std::string> out;
+    if (!reader.db_open(database, "", "pw")) return {"(cannot open)"};
+    const RecordSet rs =
+        reader.db_query("select " + bracketed_identifier(name) + " from " +
+                        bracketed_identifier(globals().current_table) + " order by [ID]");
+    for (; !reader.at_end(rs); reader.move_next(rs)) out.push_back(reader.field(rs, 1).to_text());
+    return out;
+  }
+  std::string cell(int row, int col) const { return context.main_grid.cell_text(row, col); }
+
+  TempFolder folder;
+  std::string database = folder.file("考勤.mdb");
+  ProgramContext context;
+  NoticeLog log;
+
+ private:
+  int fresh_files_ = 0;
+};
+
+}  // namespace vn::testing
