@@ -22,8 +22,7 @@ Registry& registry() {
   return r;
 }
 
-// A closed window is deleted later; delete it now when Qt allows it at this level, so that a
-// window that is already closing never counts as open.
+// A closed window is deleted later; delete it now, where none of its own code is running.
 void settle_closed(QWidget* window) {
   QCoreApplication::sendPostedEvents(window, QEvent::DeferredDelete);
 }
@@ -52,8 +51,9 @@ QWidget* live_window(std::type_index kind) {
   auto& open = registry().open;
   auto it = open.find(kind);
   if (it == open.end()) return nullptr;
-  if (it->second) settle_closed(it->second);
-  if (!it->second) {
+  // Closing clears WA_DeleteOnClose and deletes the window later: a closed window whose
+  // deletion is still pending (perhaps with its own handler on the stack) is no longer open.
+  if (!it->second || !it->second->testAttribute(Qt::WA_DeleteOnClose)) {
     open.erase(it);
     return nullptr;
   }

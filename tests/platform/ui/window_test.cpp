@@ -5,7 +5,9 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QScreen>
+#include <QTest>
 
 #include "platform/ui/modal.h"
 #include "qt_app.h"
@@ -102,15 +104,39 @@ TEST(LoadWindow, OneLiveInstancePerKindForEachWindowClass) {
   check_one_instance<MainKind>();
 }
 
-TEST(LoadWindow, ReloadingAClosedButNotYetDeletedWindowMakesANewOne) {
+TEST(LoadWindow, AClosedWindowAwaitingDeletionIsNoLongerOpen) {
   WidgetKind::reset();
   WidgetKind* first = load_window<WidgetKind>(nullptr, false);
   first->close();
+  EXPECT_EQ(live_window<WidgetKind>(), nullptr);
   WidgetKind* second = load_window<WidgetKind>(nullptr, false);
   ASSERT_NE(second, nullptr);
-  EXPECT_EQ(WidgetKind::log().destroyed, 1);
+  EXPECT_NE(second, first);
   EXPECT_EQ(WidgetKind::log().created, 2);
   second->close();
+  testing::flush_closed_windows();
+  EXPECT_EQ(WidgetKind::log().destroyed, 2);
+}
+
+TEST(LoadWindow, AWindowAskingForItselfAfterClosingInItsOwnHandlerSurvivesTheHandler) {
+  struct SelfClosing : Window<QWidget> {
+    QPushButton* close_button = new QPushButton(QStringLiteral("关闭"), this);
+    bool still_open = true;
+    std::string* trace = nullptr;
+    SelfClosing() {
+      connect(close_button, &QPushButton::clicked, this, [this] {
+        close();
+        still_open = live_window<SelfClosing>() != nullptr;
+        trace->append(close_button->text().toStdString());
+      });
+    }
+  };
+  std::string trace;
+  SelfClosing* w = load_window<SelfClosing>(nullptr, false);
+  w->trace = &trace;
+  QTest::mouseClick(w->close_button, Qt::LeftButton);
+  EXPECT_EQ(trace, "关闭") << "the handler ran to its end on a live window";
+  EXPECT_FALSE(w->still_open);
   testing::flush_closed_windows();
 }
 
