@@ -153,7 +153,9 @@ AddHoursWindow::~AddHoursWindow() = default;
 void AddHoursWindow::on_add_hours_created() {
   Globals& g = globals();
   g.add_hours_filling = 1;
-  const RecordSet rs = db_.db_query("select [姓名] from " + bracketed_identifier(g.current_table));
+  // In record order: each name stands where its first record does.
+  const RecordSet rs = db_.db_query("select [姓名] from " + bracketed_identifier(g.current_table) +
+                                    " order by [ID]");
   std::vector<std::string> listed;
   for (; !db_.at_end(rs); db_.move_next(rs)) {
     std::string name = db_.field(rs, 1).to_text();

@@ -1,0 +1,81 @@
+// A real encrypted attendance sheet in a temporary folder, for the hours-entry tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dialogs/add_hours.h"
+#include "platform/db/attendance_db.h"
+#include "sheets/database_file.h"
+
+namespace vn::testing {
+
+// The sheet name holds "]" so that every statement must bracket it properly.
+inline const std::string kSheet = "考勤[五月]";
+inline const std::string kDate = "2024年5月3日";
+
+struct Stored {
+  std::string name{}, date{};
+  std::string regular = "0", overtime = "0", overtime_periods{};
+  std::string pieces = "0", absence = "0", late = "0", leave = "0", leave_periods{};
+};
+
+class HoursSheet {
+ public:
+  HoursSheet() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vn-hours-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) folder_ = pattern;
+    path_ = folder_ + "/kq.mdb";
+    EXPECT_TRUE(create_database_table(db, path_, kSheet, kSheetColumnList, "口令", false));
+    EXPECT_TRUE(db.db_open(path_, "", "口令"));
+  }
+  ~HoursSheet() {
+    db.db_close();
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+  HoursSheet(const HoursSheet&) = delete;
+  HoursSheet& operator=(const HoursSheet&) = delete;
+
+  std::string file(const std::string& name) const { return folder_ + "/" + name; }
+
+  void add(const Stored& r) {
+    ASSERT_TRUE(db.db_execute(
+        "insert into " + bracketed_identifier(kSheet) +
+            " ([姓名],[日期],[正班工时],[加班时长],[加班时间],[件数],[旷工天数],[迟到分钟],"
+            "[请假时长],[请假时间],[年],[月],[日]) values (?,?,?,?,?,?,?,?,?,?,2024,5,1)",
+        {r.name, r.date, r.regular, r.overtime, r.overtime_periods, r.pieces, r.absence, r.late,
+         r.leave, r.leave_periods}));
+  }
+
+  // Every record of the sheet in key order, numbers as their texts.
+  std::vector<Stored> records() {
+    std::vector<Stored> out;
+    const RecordSet rs =
+        db.db_query("select * from " + bracketed_identifier(kSheet) + " order by [ID]");
+    for (; !db.at_end(rs); db.move_next(rs)) {
+      auto f = [&](int position) { return db.field(rs, position).to_text(); };
+      out.push_back({f(2), f(3), f(4), f(5), f(6), f(7), f(8), f(9), f(10), f(11)});
+    }
+    db.close_record_set(rs);
+    return out;
+  }
+
+  // One column of one employee's record of kDate, as text; "none" without a record.
+  std::string value(const std::string& name, std::string_view column) {
+    std::string out = "none";
+    read_record_fields(db, kSheet, {kDate, name}, {{column, &out}});
+    return out;
+  }
+
+  AttendanceDb db;
+
+ private:
+  std::string folder_, path_;
+};
+
+}  // namespace vn::testing
