@@ -363,6 +363,7 @@ TEST_F(GridViewTest, KeysMoveCursorAndExtendSelection) {
        {4, 4},
        {2, 4, 4, 6}},
       {"shift end", {3, 3}, {{Qt::Key_End, shift}}, {3, 3}, {3, 3, 3, 7}},
+      {"ctrl a selects all", {5, 5}, {{Qt::Key_A, ctrl}}, {1, 1}, {1, 1, 29, 7}},
       {"a move drops the selection",
        {2, 2},
        {{Qt::Key_Down, shift}, {Qt::Key_Right, none}},

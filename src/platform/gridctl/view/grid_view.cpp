@@ -495,6 +495,10 @@ void GridView::keyPressEvent(QKeyEvent* event) {
     move_by_key(key, event->modifiers());
     return;
   }
+  if (event->matches(QKeySequence::SelectAll)) {
+    select_whole(Drag::kNone, 0, 0, false);
+    return;
+  }
   const QString text = event->text();
   const bool command = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
   if (!command && !text.isEmpty() && text.at(0).isPrint()) {
