@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace vn {
@@ -42,14 +43,6 @@ FieldKind declared_kind(const char* decltype_text) {
   return FieldKind::text;
 }
 
-std::int32_t clamp_to_int32(double v) {
-  v = std::trunc(v);
-  if (!(v >= std::numeric_limits<std::int32_t>::min()))
-    return std::numeric_limits<std::int32_t>::min();
-  if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(v);
-}
-
 // Frees a prepared statement on every path.
 struct StatementGuard {
   sqlite3_stmt* stmt = nullptr;
@@ -70,33 +63,16 @@ std::string build_connection_text(std::string_view path, std::string_view user,
   return text + ";";
 }
 
-// All records of one query, kept in one block: a cell is 16 bytes, texts sit in one arena.
 struct AttendanceDb::Records {
-  struct Cell {
-    FieldKind kind = FieldKind::empty;
-    std::uint32_t length = 0;
-    union {
-      double number;
-      std::size_t offset;
-    };
-    Cell() : number(0) {}
-  };
+  Records(std::size_t columns, BlockPool& pool) : store(columns, pool) {}
 
   RecordSet handle = 0;
   std::vector<std::string> names;
-  std::size_t columns = 0;
-  std::size_t rows = 0;
-  std::vector<Cell> cells;
-  std::string arena;
+  RecordStore store;
   std::ptrdiff_t position = 0;  // -1 before the first record, rows after the last
 
-  bool has_current() const { return position >= 0 && static_cast<std::size_t>(position) < rows; }
-  void add_text(Cell& cell, const void* bytes, int size) {
-    cell.kind = FieldKind::text;
-    cell.offset = arena.size();
-    cell.length = static_cast<std::uint32_t>(size);
-    if (size > 0) arena.append(static_cast<const char*>(bytes), static_cast<std::size_t>(size));
-  }
+  std::ptrdiff_t rows() const { return static_cast<std::ptrdiff_t>(store.rows()); }
+  bool has_current() const { return position >= 0 && position < rows(); }
 };
 
 AttendanceDb::AttendanceDb() = default;
@@ -127,6 +103,7 @@ void AttendanceDb::db_close() {
   std::lock_guard lock(mutex_);
   record_sets_.clear();
   db_.reset();
+  pool_.clear();
   path_.clear();
 }
 
@@ -281,9 +258,8 @@ RecordSet AttendanceDb::db_query(std::string_view sql, const std::vector<std::st
     last_error_ = "the statement returns no records";
     return 0;
   }
-  auto records = std::make_unique<Records>();
-  records->columns = static_cast<std::size_t>(columns);
-  std::vector<FieldKind> kinds(records->columns);
+  auto records = std::make_unique<Records>(static_cast<std::size_t>(columns), pool_);
+  std::vector<FieldKind> kinds(static_cast<std::size_t>(columns));
   for (int c = 0; c < columns; ++c) {
     const char* name = sqlite3_column_name(stmt, c);
     records->names.emplace_back(name != nullptr ? name : "");
@@ -291,44 +267,9 @@ RecordSet AttendanceDb::db_query(std::string_view sql, const std::vector<std::st
   }
   int rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    for (int c = 0; c < columns; ++c) {
-      Records::Cell& cell = records->cells.emplace_back();
-      const int type = sqlite3_column_type(stmt, c);
-      if (type == SQLITE_NULL) continue;
-      const bool numeric = type == SQLITE_INTEGER || type == SQLITE_FLOAT;
-      FieldKind kind = kinds[static_cast<std::size_t>(c)];
-      if (kind == FieldKind::empty) {
-        // An expression: integers as 32-bit values when they fit, other numbers as 64-bit.
-        kind = FieldKind::text;
-        if (type == SQLITE_FLOAT) kind = FieldKind::float64;
-        if (type == SQLITE_INTEGER) {
-          const sqlite3_int64 v = sqlite3_column_int64(stmt, c);
-          kind = v >= std::numeric_limits<std::int32_t>::min() &&
-                         v <= std::numeric_limits<std::int32_t>::max()
-                     ? FieldKind::int32
-                     : FieldKind::float64;
-        }
-      }
-      if (kind == FieldKind::text || !numeric) {
-        // A text column, or a text that another program put into a number column.
-        const void* bytes = type == SQLITE_BLOB
-                                ? sqlite3_column_blob(stmt, c)
-                                : static_cast<const void*>(sqlite3_column_text(stmt, c));
-        records->add_text(cell, bytes, sqlite3_column_bytes(stmt, c));
-        continue;
-      }
-      cell.kind = kind;
-      const double v = sqlite3_column_double(stmt, c);
-      if (kind == FieldKind::float32)
-        cell.number = static_cast<float>(v);
-      else if (kind == FieldKind::int32)
-        cell.number = type == SQLITE_INTEGER
-                          ? clamp_to_int32(static_cast<double>(sqlite3_column_int64(stmt, c)))
-                          : clamp_to_int32(v);
-      else
-        cell.number = v;
-    }
-    ++records->rows;
+    RecordStore::Cell* row = records->store.add_row();
+    for (int c = 0; c < columns; ++c)
+      records->store.store(row[c], stmt, c, kinds[static_cast<std::size_t>(c)]);
   }
   if (rc != SQLITE_DONE) {
     note_error();
@@ -357,7 +298,7 @@ void AttendanceDb::move_first(RecordSet rs) {
 void AttendanceDb::move_next(RecordSet rs) {
   std::lock_guard lock(mutex_);
   Records* r = find(rs);
-  if (r != nullptr && r->position < static_cast<std::ptrdiff_t>(r->rows)) ++r->position;
+  if (r != nullptr && r->position < r->rows()) ++r->position;
 }
 
 void AttendanceDb::move_previous(RecordSet rs) {
@@ -369,25 +310,25 @@ void AttendanceDb::move_previous(RecordSet rs) {
 void AttendanceDb::move_last(RecordSet rs) {
   std::lock_guard lock(mutex_);
   Records* r = find(rs);
-  if (r != nullptr) r->position = r->rows == 0 ? 0 : static_cast<std::ptrdiff_t>(r->rows) - 1;
+  if (r != nullptr) r->position = r->rows() == 0 ? 0 : r->rows() - 1;
 }
 
 bool AttendanceDb::at_end(RecordSet rs) const {
   std::lock_guard lock(mutex_);
   const Records* r = find(rs);
-  return r == nullptr || r->rows == 0 || r->position >= static_cast<std::ptrdiff_t>(r->rows);
+  return r == nullptr || r->rows() == 0 || r->position >= r->rows();
 }
 
 bool AttendanceDb::before_start(RecordSet rs) const {
   std::lock_guard lock(mutex_);
   const Records* r = find(rs);
-  return r == nullptr || r->rows == 0 || r->position < 0;
+  return r == nullptr || r->rows() == 0 || r->position < 0;
 }
 
 int AttendanceDb::field_count(RecordSet rs) const {
   std::lock_guard lock(mutex_);
   const Records* r = find(rs);
-  return r == nullptr ? 0 : static_cast<int>(r->columns);
+  return r == nullptr ? 0 : static_cast<int>(r->store.columns());
 }
 
 bool AttendanceDb::read_field(RecordSet rs, int position, FieldValue& out) const {
@@ -397,13 +338,13 @@ bool AttendanceDb::read_field(RecordSet rs, int position, FieldValue& out) const
   out.text.clear();
   const Records* r = find(rs);
   if (r == nullptr || !r->has_current() || position < 1 ||
-      static_cast<std::size_t>(position) > r->columns)
+      static_cast<std::size_t>(position) > r->store.columns())
     return false;
-  const Records::Cell& cell = r->cells[static_cast<std::size_t>(r->position) * r->columns +
-                                       static_cast<std::size_t>(position - 1)];
+  const RecordStore::Cell& cell =
+      r->store.cell(static_cast<std::size_t>(r->position), static_cast<std::size_t>(position - 1));
   out.kind = cell.kind;
   if (cell.kind == FieldKind::text)
-    out.text.assign(r->arena, cell.offset, cell.length);
+    out.text.assign(cell.text, cell.length);
   else if (cell.kind != FieldKind::empty)
     out.number = cell.number;
   return true;

@@ -11,6 +11,7 @@
 
 #include "platform/db/field_value.h"
 #include "platform/db/jet_sql.h"
+#include "platform/db/record_store.h"
 #include "platform/db/sqlite_file.h"
 
 struct sqlite3_stmt;
@@ -89,6 +90,7 @@ class AttendanceDb {
   mutable std::mutex mutex_;
   SqliteFile db_;
   std::string path_;
+  BlockPool pool_;  // before the record sets, which give their blocks back to it
   std::vector<std::unique_ptr<Records>> record_sets_;
   RecordSet next_handle_ = 1;
   std::string last_error_;

@@ -233,6 +233,30 @@ TEST_F(SheetTest, RecordSetsMoveBothWays) {
   EXPECT_FALSE(db_.db_execute("DELETE FROM [s]"));
 }
 
+TEST_F(SheetTest, LargeRecordSetsReadBackWhole) {
+  constexpr int kRows = 3000;
+  ASSERT_TRUE(db_.db_execute("BEGIN"));
+  for (int i = 1; i <= kRows; ++i)
+    ASSERT_TRUE(db_.db_execute(kInsert, record("工" + std::to_string(i), std::to_string(i))));
+  ASSERT_TRUE(db_.db_execute("COMMIT"));
+  const RecordSet rs = db_.db_query("s");
+  int expected = kRows;
+  for (db_.move_last(rs); !db_.before_start(rs); db_.move_previous(rs), --expected) {
+    ASSERT_EQ(db_.field(rs, 1).to_int(), expected);
+    ASSERT_EQ(db_.field(rs, 2).text, "工" + std::to_string(expected));
+    ASSERT_EQ(db_.field(rs, 4).number, expected);
+  }
+  EXPECT_EQ(expected, 0);
+  // A text longer than the blocks records are kept in, and expressions in their own kinds.
+  const std::string long_text(100000, 'z');
+  const RecordSet expr = db_.db_query("SELECT ?, 2147483648, 7, 1.5, NULL", {long_text});
+  EXPECT_EQ(db_.field(expr, 1).text, long_text);
+  EXPECT_EQ(db_.field(expr, 2).kind, FieldKind::float64);
+  EXPECT_EQ(db_.field(expr, 3).kind, FieldKind::int32);
+  EXPECT_EQ(db_.field(expr, 4).kind, FieldKind::float64);
+  EXPECT_TRUE(db_.field(expr, 5).is_empty());
+}
+
 TEST_F(SheetTest, StatementsThatCannotRunFail) {
   ASSERT_TRUE(db_.db_execute(kInsert, record("a")));
   const struct {
