@@ -102,7 +102,7 @@ bool create_database_table(AttendanceDb& db, const std::string& path, const std:
   // Run the statement only on this file: when it does not open, a connection left open on
   // another database must not receive the table.
   bool created = false;
-  if (db.db_open(path, "", password) && db.open_path() == path) {
+  if (db.db_open(path, "", password)) {
     created = db.db_execute("create Table " + bracketed_identifier(table_name) +
                             " ([ID] Counter PRIMARY KEY ," + std::string(column_list) + ")");
   }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
 #include "platform/db/sqlite_file.h"
 #include "sheets/database_file.h"
@@ -255,6 +256,22 @@ TEST_F(SheetTest, LargeRecordSetsReadBackWhole) {
   EXPECT_EQ(db_.field(expr, 3).kind, FieldKind::int32);
   EXPECT_EQ(db_.field(expr, 4).kind, FieldKind::float64);
   EXPECT_TRUE(db_.field(expr, 5).is_empty());
+}
+
+TEST_F(SheetTest, TwoThreadsShareTheConnection) {
+  auto work = [this](const std::string& who) {
+    for (int i = 0; i < 100; ++i) {
+      EXPECT_TRUE(db_.db_execute(kInsert, record(who + std::to_string(i))));
+      const RecordSet rs =
+          db_.db_query("SELECT * FROM [s] WHERE 姓名 = ?", {who + std::to_string(i)});
+      EXPECT_EQ(db_.field(rs, 2).text, who + std::to_string(i));
+      db_.close_record_set(rs);
+    }
+  };
+  std::thread other(work, "乙");
+  work("甲");
+  other.join();
+  EXPECT_EQ(count(), 200);
 }
 
 TEST_F(SheetTest, StatementsThatCannotRunFail) {
