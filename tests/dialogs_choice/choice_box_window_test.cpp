@@ -13,14 +13,6 @@
 namespace vn {
 namespace {
 
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "choice_box_window_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
-
 // What one choice box showed while it was open.
 struct Seen {
   QString title, text;
@@ -60,10 +52,7 @@ void answer(ModalResponder& responder, int button, Seen* seen = nullptr) {
 
 class ChoiceBoxWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    application();
-    init_globals();
-  }
+  void SetUp() override { init_globals(); }
 };
 
 TEST_F(ChoiceBoxWindowTest, EachStyleShowsItsButtonsAndReturnsThePressedOne) {

@@ -32,14 +32,6 @@ using testing::Stored;
 
 const std::string kOtherDate = "2024年5月1日";
 
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "add_hours_window_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
-
 void send_key(QWidget* box, int key, const QString& text) {
   QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
   QApplication::sendEvent(box, &press);
@@ -83,7 +75,6 @@ void answer_choice(ModalResponder& responder, int button, QStringList* seen = nu
 class AddHoursWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    application();
     init_globals();
     globals().current_table = kSheet;
     clock_set(DateTimeParts{2024, 5, 3, 10, 0, 0});
