@@ -92,6 +92,18 @@ void BM_PageDownAndDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_PageDownAndDraw)->Unit(benchmark::kMillisecond);
 
+// A mouse-wheel step: three rows on, most of the screen's texts drawn before.
+void BM_WheelStepAndDraw(benchmark::State& state) {
+  Screen& s = screen();
+  QScrollBar* bar = s.view->verticalScrollBar();
+  for (auto _ : state) {
+    const int next = bar->value() + 3;
+    bar->setValue(next > bar->maximum() ? 0 : next);
+    s.draw();
+  }
+}
+BENCHMARK(BM_WheelStepAndDraw)->Unit(benchmark::kMillisecond);
+
 void BM_FillWithViewAttached(benchmark::State& state) {
   for (auto _ : state) {
     vn::GridModel model;

@@ -24,6 +24,19 @@ int to_device(std::int64_t v, int low, int high) {
 
 }  // namespace
 
+const QStaticText& GridTextCache::get(qint64 font_key, const QFont& font, const QString& text) {
+  const QPair<qint64, QString> key(font_key, text);
+  auto it = texts_.find(key);
+  if (it != texts_.end()) return it.value();
+  // Dropping everything now and then is cheaper than keeping use order for a screenful.
+  if (texts_.size() >= kLimit) texts_.clear();
+  QStaticText st(text);
+  st.setTextFormat(Qt::PlainText);
+  st.setPerformanceHint(QStaticText::AggressiveCaching);
+  st.prepare(QTransform(), font);
+  return texts_.insert(key, st).value();
+}
+
 QColor grid_colour(std::int32_t bgr) {
   return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
 }
@@ -63,7 +76,7 @@ const GridPainter::Font& GridPainter::font_for(int size, int style) {
   auto it = fonts_.find(key);
   if (it == fonts_.end()) {
     QFont font = grid_font(base_font_, size, style);
-    it = fonts_.insert(key, Font{font, QFontMetrics(font, painter_.device())});
+    it = fonts_.insert(key, Font{font, QFontMetrics(font, painter_.device()), key});
   }
   return it.value();
 }
@@ -74,9 +87,11 @@ void GridPainter::paint_text(const QRect& inner, bool centred, bool covered_righ
   // Text that fits is drawn at its place without a layout pass, which is most of a screen.
   const int height = font.metrics.height();
   if (covered_right && !centred && height <= inner.height()) {
-    painter_.drawText(
-        QPoint(inner.left(), inner.top() + (inner.height() - height) / 2 + font.metrics.ascent()),
-        text);
+    const int top = inner.top() + (inner.height() - height) / 2;
+    if (cache_)
+      painter_.drawStaticText(QPoint(inner.left(), top), cache_->get(font.key, font.font, text));
+    else
+      painter_.drawText(QPoint(inner.left(), top + font.metrics.ascent()), text);
     return;
   }
   const int width = font.metrics.horizontalAdvance(text);

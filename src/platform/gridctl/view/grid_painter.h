@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QRect>
+#include <QStaticText>
 #include <cstdint>
 
 #include "platform/gridctl/grid_model.h"
@@ -41,6 +42,17 @@ struct GridPane {
 // The device rectangle of a cell range in a pane, its coordinates kept within int range.
 QRect pane_rect(const GridGeometry& geometry, const GridPane& pane, const CellRange& range);
 
+// Laid-out cell texts kept between paints, so a scroll step lays out only the rows it brings in.
+class GridTextCache {
+ public:
+  const QStaticText& get(qint64 font_key, const QFont& font, const QString& text);
+  void clear() { texts_.clear(); }
+
+ private:
+  static constexpr int kLimit = 8192;
+  QHash<QPair<qint64, QString>, QStaticText> texts_;
+};
+
 class GridPainter {
  public:
   GridPainter(const GridModel& model, const GridGeometry& geometry, QPainter& painter,
@@ -50,12 +62,16 @@ class GridPainter {
   void set_marks(const CellRange& selection, int cursor_row, int cursor_column,
                  const QColor& highlight);
 
+  // Texts that fit go through the cache (the view keeps one; printing does without).
+  void set_text_cache(GridTextCache* cache) { cache_ = cache; }
+
   void paint(const GridPane& pane);
 
  private:
   struct Font {
     QFont font;
     QFontMetrics metrics;
+    qint64 key;
   };
   // covered_right: whatever the text paints right of the cell is painted over afterwards (by the
   // next cell or the pane's clip), so the text needs neither measuring nor clipping.
@@ -69,6 +85,7 @@ class GridPainter {
   QPainter& painter_;
   QFont base_font_;
   QHash<qint64, Font> fonts_;
+  GridTextCache* cache_ = nullptr;
   QRect clip_;  // of the pane being painted
   QColor line_colour_;
   int line_width_ = 0;

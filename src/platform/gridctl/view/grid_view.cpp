@@ -223,6 +223,7 @@ void GridView::paintEvent(QPaintEvent*) {
   panes(p);
   QPainter painter(viewport());
   GridPainter grid(*model_, geometry_, painter, font());
+  grid.set_text_cache(&texts_);
   QColor highlight = palette().color(QPalette::Highlight);
   highlight.setAlpha(kHighlightAlpha);
   grid.set_marks(model_->selection(), model_->cursor_row(), model_->cursor_column(), highlight);
@@ -245,6 +246,12 @@ void GridView::resizeEvent(QResizeEvent* event) {
 void GridView::showEvent(QShowEvent* event) {
   update_pending_ = false;
   QAbstractScrollArea::showEvent(event);
+}
+
+void GridView::changeEvent(QEvent* event) {
+  // Cached texts were laid out in the old font.
+  if (event->type() == QEvent::FontChange) texts_.clear();
+  QAbstractScrollArea::changeEvent(event);
 }
 
 void GridView::scrollContentsBy(int, int) {

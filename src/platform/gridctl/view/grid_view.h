@@ -9,12 +9,11 @@
 
 #include "platform/gridctl/grid_model.h"
 #include "platform/gridctl/view/grid_geometry.h"
+#include "platform/gridctl/view/grid_painter.h"
 
 class QLineEdit;
 
 namespace vn {
-
-struct GridPane;
 
 struct GridCell {
   int row = -1;
@@ -72,6 +71,7 @@ class GridView : public QAbstractScrollArea, private GridObserver {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -118,6 +118,7 @@ class GridView : public QAbstractScrollArea, private GridObserver {
 
   GridModel* model_;
   mutable GridGeometry geometry_;
+  GridTextCache texts_;
   mutable bool layout_dirty_ = true;
   bool layout_queued_ = false;
   bool update_pending_ = false;
