@@ -105,10 +105,11 @@ int run_attendance_query(ProgramContext& context, const QueryBoxes& boxes) {
   grid.grid_reset();
   set_grid_columns(context, attendance_layout);
   const int reset_rows = grid.rows();
-  int r = 1;
+  int shown = 0;
   if (!db.at_end(records)) {
     std::array<double, kShownFields + 1> sums{};
     FieldValue value;
+    int r = 1;
     for (db.move_first(records); !db.at_end(records); db.move_next(records), ++r) {
       if (!reserve_row(grid, r)) break;
       for (int position = 1; position <= kShownFields; ++position) {
@@ -121,19 +122,19 @@ int run_attendance_query(ProgramContext& context, const QueryBoxes& boxes) {
           grid.set_cell_text(r, position - 1, value.to_text());
         }
       }
+      ++shown;
     }
+    // The totals row follows the last record directly.
     if (reserve_row(grid, r)) {
       grid.set_cell_text(r, kTotalsLabelColumn, "总计");
       for (int position : kNumberFields)
         grid.set_cell_text(r, position - 1, number_to_text(sums[position]));
     }
     if (grid.rows() > std::max(reset_rows, r + 1)) grid.set_rows(std::max(reset_rows, r + 1));
-  } else {
-    r = 0;
   }
   if (records != 0) db.close_record_set(records);
   grid.end_batch();
-  return std::max(r - 1, 0);
+  return shown;
 }
 
 }  // namespace vn
