@@ -195,9 +195,10 @@ TEST_F(GridEditTest, RefusedWhereEditingIsNotAllowed) {
 
 TEST_F(GridEditTest, TitleEditorEditsFixedCells) {
   // A one-row grid laid over the titles edits them.
-  GridModel header(1, 6);
+  GridView title_editor;
+  GridModel& header = *title_editor.model();
+  header.set_columns(6);
   header.set_cell_text(0, 2, "H2");
-  GridView title_editor(&header);
   title_editor.set_fixed_cells_editable(true);
   title_editor.resize(400, 30);
   title_editor.show();

@@ -44,7 +44,12 @@ bool is_move_key(int key) {
 
 }  // namespace
 
-GridView::GridView(GridModel* model, QWidget* parent) : QAbstractScrollArea(parent), model_(model) {
+GridView::GridView(QWidget* parent) : GridView(nullptr, parent) {}
+
+GridView::GridView(GridModel* model, QWidget* parent)
+    : QAbstractScrollArea(parent),
+      owned_model_(model ? nullptr : std::make_unique<GridModel>()),
+      model_(model ? model : owned_model_.get()) {
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled, true);
   viewport()->setMouseTracking(false);

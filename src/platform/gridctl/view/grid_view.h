@@ -4,8 +4,8 @@
 #pragma once
 
 #include <QAbstractScrollArea>
-#include <QPointer>
 #include <QString>
+#include <memory>
 
 #include "platform/gridctl/grid_model.h"
 #include "platform/gridctl/view/grid_geometry.h"
@@ -25,7 +25,9 @@ class GridView : public QAbstractScrollArea, private GridObserver {
   Q_OBJECT
 
  public:
-  // The model is not owned and must outlive the view.
+  // A view with a model of its own, which lives as long as the view.
+  explicit GridView(QWidget* parent = nullptr);
+  // A view of someone else's model, which must outlive the view (null: a model of its own).
   explicit GridView(GridModel* model, QWidget* parent = nullptr);
   ~GridView() override;
 
@@ -116,6 +118,7 @@ class GridView : public QAbstractScrollArea, private GridObserver {
   bool start_edit(const QString* initial);
   void place_editor();
 
+  std::unique_ptr<GridModel> owned_model_;
   GridModel* model_;
   mutable GridGeometry geometry_;
   GridTextCache texts_;
