@@ -11,7 +11,7 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QTreeWidget>
-#include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "app/globals.h"
@@ -156,12 +156,11 @@ void AddHoursWindow::on_add_hours_created() {
   // In record order: each name stands where its first record does.
   const RecordSet rs = db_.db_query("select [姓名] from " + bracketed_identifier(g.current_table) +
                                     " order by [ID]");
-  std::vector<std::string> listed;
+  std::unordered_set<std::string> listed;
   for (; !db_.at_end(rs); db_.move_next(rs)) {
     std::string name = db_.field(rs, 1).to_text();
-    if (std::find(listed.begin(), listed.end(), name) != listed.end()) continue;
+    if (!listed.insert(name).second) continue;
     list_view_append(employee_list, QString::fromStdString(name));
-    listed.push_back(std::move(name));
   }
   if (rs != 0) db_.close_record_set(rs);
 
