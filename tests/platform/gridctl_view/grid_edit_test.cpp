@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -76,6 +77,17 @@ TEST_F(GridEditTest, EditsStartCommitAndCancel) {
          key(Qt::Key_Enter);
        },
        "xyz",
+       {"edited 2,2 old"}},
+      {"composed input starts an edit",
+       [&] {
+         QInputMethodEvent input;
+         input.setCommitString(QStringLiteral("张"));
+         QApplication::sendEvent(view.get(), &input);
+         ASSERT_TRUE(view->editing());
+         EXPECT_EQ(editor()->text(), QStringLiteral("张"));
+         key(Qt::Key_Return);
+       },
+       "张",
        {"edited 2,2 old"}},
       {"Escape cancels",
        [&] {
