@@ -52,7 +52,6 @@ GridView::GridView(GridModel* model, QWidget* parent)
       model_(model ? model : owned_model_.get()) {
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled, true);
-  viewport()->setMouseTracking(false);
   last_cursor_row_ = model_->cursor_row();
   last_cursor_column_ = model_->cursor_column();
   selection_changed();
