@@ -77,6 +77,7 @@ TEST_F(CellWriteBack, WritesTheCellOrPutsTheEarlierTextBack) {
       {"a row without an ID", 0, 3, 1, "王五", {}, {}, "", "姓名", {"张三", "李四"}},
       {"the title row names no record", 0, 0, 1, "王五", {}, {}, "姓名", "姓名", {"张三", "李四"}},
       {"the ID column names no sheet column", 0, 1, 0, "2", {}, {}, "1", "ID", {"1", "2"}},
+      {"an untitled column", 0, 1, 12, "x", {}, {}, "", "姓名", {"张三", "李四"}},
       {"an ID that is no number", 0, 1, 1, "王五", {}, "1a", "张三", "姓名", {"张三", "李四"}},
       {"an ID that matches no record", 0, 2, 1, "王五", {}, "99", "王五", "姓名", {"张三", "李四"}},
   };
