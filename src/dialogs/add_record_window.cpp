@@ -14,6 +14,10 @@
 namespace vn {
 namespace {
 
+// The notices carry the message box's own codes.
+static_assert(kNoticeNoIcon == kIconNone && kNoticeWarning == kIconWarning &&
+              kNoticeInformation == kIconInformation && kNoticeYes == kButtonYes);
+
 constexpr int kNameBytes = 20;
 constexpr int kNumberBoxBytes = 12;
 constexpr int kEnterKey = 13;

@@ -168,5 +168,24 @@ TEST_F(AddRecord, ABoxThatIsNoNumberFailsTheAddition) {
   EXPECT_EQ(cell(1, 0), "");
 }
 
+// The menu commands of the main window tell and ask through the same message boxes.
+TEST_F(AddRecord, RecordCommandsAskAndTellThroughMessageBoxes) {
+  open_sheet({{"张三"}});
+  globals().free_edit_mode = 1;
+  add_blank_record(context, show_record_notice);
+  ASSERT_EQ(responder.shown().size(), 1u);
+  EXPECT_EQ(responder.shown()[0].text, QStringLiteral("请打开考勤表后再执行此操作。"));
+  EXPECT_EQ(responder.shown()[0].title, QStringLiteral("提示："));
+  EXPECT_EQ(responder.shown()[0].icon, kIconInformation);
+
+  responder.clear_shown();
+  responder.answer_message(kButtonYes);
+  clear_sheet(context, show_record_notice);
+  ASSERT_EQ(responder.shown().size(), 1u);
+  EXPECT_TRUE(responder.shown()[0].yes_no);
+  EXPECT_EQ(responder.shown()[0].title, QStringLiteral("信息："));
+  EXPECT_TRUE(column("ID").empty()) << "Yes clears the sheet";
+}
+
 }  // namespace
 }  // namespace vn
