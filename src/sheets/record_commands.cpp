@@ -26,9 +26,10 @@ std::string sheet() { return bracketed_identifier(globals().current_table); }
 
 bool is_blank(char c) { return c > 0 && c <= ' '; }
 
-// The first record's ID of "select * ..."; none when the query fails or finds nothing.
-std::optional<int> first_record_id(AttendanceDb& db, const std::string& sql,
-                                   const std::vector<std::string>& params, bool last) {
+// The ID of the first (or the last) record a "select * ..." finds; none when it fails or finds
+// nothing.
+std::optional<int> record_id_of(AttendanceDb& db, const std::string& sql,
+                                const std::vector<std::string>& params, bool last) {
   const RecordSet records = db.db_query(sql, params);
   if (records == 0) return std::nullopt;
   if (last) db.move_last(records);
@@ -44,8 +45,8 @@ std::optional<int> first_record_id(AttendanceDb& db, const std::string& sql,
 // The new record's ID: the one record of its name, or the last record when it has none.
 std::optional<int> read_back_record_id(AttendanceDb& db, const std::string& name) {
   const std::string all = "select * from " + sheet();
-  if (name.empty()) return first_record_id(db, all, {}, true);
-  return first_record_id(db, all + " where [姓名]=?", {name}, false);
+  if (name.empty()) return record_id_of(db, all, {}, true);
+  return record_id_of(db, all + " where [姓名]=?", {name}, false);
 }
 
 bool name_has_record(AttendanceDb& db, const std::string& name) {
