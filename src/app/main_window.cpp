@@ -12,6 +12,9 @@
 #include "app/sheet_view.h"
 #include "platform/gridctl/view/grid_view.h"
 
+// The icons live in a static library: their resource must be registered by hand.
+static void register_icon_resources() { Q_INIT_RESOURCE(icons); }
+
 namespace vn {
 namespace {
 
@@ -143,6 +146,7 @@ QIcon icon_named(const char* name) {
 }  // namespace
 
 MainWindow::MainWindow(ProgramContext& context) : context_(context) {
+  register_icon_resources();
   setObjectName(QStringLiteral("MainWindow"));
   setWindowTitle(QStringLiteral("员工Vornetic"));
   resize(1024, 768);
@@ -170,7 +174,7 @@ MainWindow::MainWindow(ProgramContext& context) : context_(context) {
 }
 
 MainWindow::~MainWindow() {
-  run_destroyed_handler();
+  detail::run_destroyed_handlers(this);
   if (context_.host == this) context_.host = nullptr;
 }
 
