@@ -1,0 +1,73 @@
+// A helper for looking at the running program under a real X server (Xvfb):
+//   screen_grab demo <folder>         a demo database and settings file in the program folder
+//   screen_grab shot <file.png>       saves the whole screen
+//   screen_grab key <Return|Escape>   presses a key on the focused window (XTest)
+#include <dlfcn.h>
+
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app_test_support.h"
+#include "platform/profile/profile.h"
+#include "platform/text/clock.h"
+
+namespace {
+
+int make_demo(const std::string& folder) {
+  using vn::testing::Record;
+  const int month = vn::clock_now().month;
+  const int year = vn::clock_now().year;
+  std::vector<Record> records;
+  const char* names[] = {"张三", "李四", "王五", "赵六", "钱七"};
+  for (int i = 0; i < 5; ++i) {
+    Record r{names[i], year, month, i + 1};
+    r.regular = std::to_string(8 - i % 2);
+    r.overtime = std::to_string(i);
+    r.late = i == 2 ? "15" : "0";
+    records.push_back(r);
+  }
+  if (!vn::testing::make_sheet(folder + "/lumosj.mdb", "demo", "一月", records)) return 1;
+  const std::string ini = folder + "/kqbpz.ini";
+  vn::ini_write(ini, "peizhi", "dangqianbiao", "一月");
+  vn::ini_write(ini, "kmima", "lumosj", "demo");  // a plain value is read as it stands
+  return 0;
+}
+
+int press_key(const char* name) {
+  void* x11 = dlopen("libX11.so.6", RTLD_NOW);
+  void* xtst = dlopen("libXtst.so.6", RTLD_NOW);
+  if (!x11 || !xtst) return 1;
+  using OpenDisplay = void* (*)(const char*);
+  using StringToKeysym = unsigned long (*)(const char*);
+  using KeysymToKeycode = unsigned char (*)(void*, unsigned long);
+  using FakeKey = int (*)(void*, unsigned, int, unsigned long);
+  using Flush = int (*)(void*);
+  auto open = reinterpret_cast<OpenDisplay>(dlsym(x11, "XOpenDisplay"));
+  auto keysym = reinterpret_cast<StringToKeysym>(dlsym(x11, "XStringToKeysym"));
+  auto keycode = reinterpret_cast<KeysymToKeycode>(dlsym(x11, "XKeysymToKeycode"));
+  auto flush = reinterpret_cast<Flush>(dlsym(x11, "XFlush"));
+  auto fake = reinterpret_cast<FakeKey>(dlsym(xtst, "XTestFakeKeyEvent"));
+  if (!open || !keysym || !keycode || !flush || !fake) return 1;
+  void* display = open(nullptr);
+  if (!display) return 1;
+  const unsigned code = keycode(display, keysym(name));
+  fake(display, code, 1, 0);
+  fake(display, code, 0, 0);
+  flush(display);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  if (std::strcmp(argv[1], "demo") == 0) return make_demo(argv[2]);
+  if (std::strcmp(argv[1], "key") == 0) return press_key(argv[2]);
+  QGuiApplication app(argc, argv);
+  return QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(argv[2])) ? 0
+                                                                                               : 1;
+}
