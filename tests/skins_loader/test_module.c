@@ -49,6 +49,6 @@ EXPORT intptr_t loader_test_weigh(intptr_t a1, intptr_t a2, intptr_t a3, intptr_
                                   intptr_t a15) {
   intptr_t v[15] = {a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15};
   intptr_t sum = 0;
-  for (int i = 0; i < 15; ++i) sum = sum * 31 + v[i];
+  for (int i = 0; i < 15; ++i) sum = sum * 16 + v[i];  // one hex digit each
   return sum;
 }
