@@ -2,6 +2,13 @@
 // Each stays wired to its item so that nothing in the menus is disabled meanwhile.
 #include "app/main_window.h"
 
+#include "app/sheet_view.h"
+#include "dialogs/add_hours_window.h"
+#include "dialogs/query_window.h"
+#include "platform/ui/window.h"
+#include "settings/settings_file.h"
+#include "wages/wage_window.h"
+
 namespace vn {
 
 // Database copy and backups.
@@ -14,8 +21,15 @@ void MainWindow::on_main_menu_print_chosen() {}
 void MainWindow::on_main_menu_export_data_chosen() {}
 
 // Hours entry and wages.
-void MainWindow::on_main_menu_add_hours_chosen() {}
-void MainWindow::on_main_menu_compute_wages_chosen() {}
+void MainWindow::on_main_menu_add_hours_chosen() {
+  // The reload runs only when the hours window closes on its own, never during teardown.
+  load_window<AddHoursWindow>(this, false, context_.attendance_db,
+                              context_.program_file(std::string(kSettingsFileName)),
+                              [this] { reload_sheet(context_); });
+}
+void MainWindow::on_main_menu_compute_wages_chosen() {
+  load_window<WageWindow>(this, false, context_);
+}
 
 // Records.
 void MainWindow::on_main_menu_add_record_chosen() {}
@@ -25,7 +39,10 @@ void MainWindow::on_main_menu_clear_sheet_chosen() {}
 void MainWindow::show_add_record_window() {}
 
 // The query window, placed by show_query_window.
-void MainWindow::open_query_window() {}
+void MainWindow::open_query_window() {
+  set_next_position<QueryWindow>(query_position_.left, query_position_.top);
+  load_window<QueryWindow>(this, false, context_);
+}
 
 // Cell edits written back to the records.
 void MainWindow::on_main_grid_cell_edited(int, int, const QString&) {}

@@ -13,13 +13,16 @@
 #include "app/sheet_view.h"
 #include "app/startup_hooks.h"
 #include "app_test_support.h"
+#include "dialogs/add_hours_window.h"
 #include "dialogs/admin_login_window.h"
 #include "dialogs/new_sheet_window.h"
+#include "dialogs/query_window.h"
 #include "grid/grid_layouts.h"
 #include "platform/gridctl/view/grid_view.h"
 #include "platform/profile/profile.h"
 #include "platform/text/clock.h"
 #include "settings/remembered_passwords.h"
+#include "wages/wage_window.h"
 #include "window_test_support.h"
 
 namespace vn {
@@ -326,6 +329,26 @@ TEST_F(Running, QueryWindowIsPlacedAlikeFromMenuAndToolbar) {
   EXPECT_EQ(query_window_position({0, 0, 1024, 768}, 459), (WindowPosition{282, 698}));
   EXPECT_EQ(query_window_position({10, 20, 400, 300}, 459), (WindowPosition{-19, 250}))
       << "truncated toward zero";
+  QueryWindow* query = live_window<QueryWindow>();
+  ASSERT_NE(query, nullptr);
+  EXPECT_EQ(query->pos(), QPoint(from_toolbar.left, from_toolbar.top));
+}
+
+TEST_F(Running, ToolbarOpensTheHoursAndWageWindowsOnceEach) {
+  for (int round = 0; round < 2; ++round) {
+    window->on_main_toolbar_button_clicked(kToolbarAddHours);
+    window->on_main_toolbar_button_clicked(kToolbarComputeWages);
+  }
+  AddHoursWindow* hours = live_window<AddHoursWindow>();
+  ASSERT_NE(hours, nullptr);
+  ASSERT_NE(live_window<WageWindow>(), nullptr);
+  EXPECT_TRUE(window->isEnabled()) << "neither window is modal";
+
+  ASSERT_TRUE(context.attendance_db.db_execute("insert into [一月] ([姓名],[月]) values (?,?)",
+                                               {"四月", "4"}));
+  hours->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(cell(2, 1), "四月") << "closing the hours window shows the whole sheet";
 }
 
 TEST_F(Running, GridFillsTheClientAreaBelowTheToolbarStrip) {
