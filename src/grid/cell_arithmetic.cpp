@@ -1,0 +1,108 @@
+#include "grid/cell_arithmetic.h"
+
+#include <cmath>
+#include <string>
+
+#include "app/globals.h"
+#include "platform/text/text.h"
+#include "sheets/cell_write_back.h"
+
+namespace vn {
+namespace {
+
+double cell_value(const GridModel& grid, int row, int column) {
+  return text_to_number(grid.cell_text(row, column));
+}
+
+void show_division_by_zero(const GridPrompts& prompts) {
+  prompts.show({kDivisionByZero, "", kNoticeWarning, false});
+}
+
+}  // namespace
+
+double apply_operation(int op, double x, double v) {
+  switch (op) {
+    case kArithmeticAdd:
+      return x + v;
+    case kArithmeticSubtract:
+      return x - v;
+    case kArithmeticMultiply:
+      return x * v;
+    case kArithmeticDivide:
+      return x / v;
+    default:
+      return x;
+  }
+}
+
+void apply_value_to_selected_cells(ProgramContext& context, int op, const GridPrompts& prompts) {
+  std::string typed;
+  if (!prompts.ask("输入要计算的值", kAskDecimal, typed)) return;
+  const double value = text_to_number(typed);
+  GridModel& grid = context.main_grid;
+  if (grid.cursor_row() == -1) {
+    prompts.show({"请选择要执行计算的单元格", "", kNoticeNoIcon, false});
+    return;
+  }
+  if (op == kArithmeticDivide && value == 0) {
+    show_division_by_zero(prompts);
+    return;
+  }
+  const CellRange range = grid.selection();
+  if (!range.valid()) return;
+
+  Globals& g = globals();
+  const bool bound = g.free_edit_mode == 0;
+  grid.begin_batch();  // one repaint for the whole selection
+  for (int row = range.first_row; row <= range.last_row; ++row) {
+    const std::string record_id = bound ? grid.cell_text(row, 0) : std::string();
+    for (int column = range.first_column; column <= range.last_column; ++column) {
+      // The ID cell names the row's record for every later edit; it is never recomputed.
+      if (bound && column == 0) continue;
+      const double result = apply_operation(op, cell_value(grid, row, column), value);
+      // An overflow to infinity is no value a cell or a record can keep.
+      if (!std::isfinite(result)) continue;
+      const std::string text = number_to_text(result);
+      if (bound && column >= kFirstRecordColumn &&
+          (record_id.empty() || !update_record_column(context.attendance_db, g.current_table,
+                                                      grid.cell_text(0, column), text, record_id)))
+        continue;
+      grid.set_cell_text(row, column, text);
+    }
+  }
+  grid.end_batch();
+  // A cell edited next is compared with what the cursor cell shows now.
+  note_grid_cursor(context);
+}
+
+void column_arithmetic(ProgramContext& context, int op, const GridPrompts& prompts) {
+  if (globals().free_edit_mode == 0) {
+    prompts.show({"数据库打开状态不能进行表格编辑操作。", "", kNoticeWarning, false});
+    return;
+  }
+  GridModel& grid = context.main_grid;
+  const CellRange range = grid.selection();
+  if (range.last_column - range.first_column < 2 || !range.valid()) {
+    prompts.show({"执行计算操作最少选择三列。前两列为要计算的数值，后一列用于存储计算结果", "",
+                  kNoticeNoIcon, false});
+    return;
+  }
+  bool zero_divisor = false;
+  grid.begin_batch();
+  for (int row = range.first_row; row <= range.last_row; ++row) {
+    double result = cell_value(grid, row, range.first_column);
+    bool divides_by_zero = false;
+    for (int column = range.first_column + 1; column < range.last_column; ++column) {
+      const double x = cell_value(grid, row, column);
+      divides_by_zero = divides_by_zero || (op == kArithmeticDivide && x == 0);
+      result = apply_operation(op, result, x);
+    }
+    zero_divisor = zero_divisor || divides_by_zero;
+    if (divides_by_zero || !std::isfinite(result)) continue;
+    grid.set_cell_text(row, range.last_column, number_to_text(result));
+  }
+  grid.end_batch();
+  if (zero_divisor) show_division_by_zero(prompts);
+}
+
+}  // namespace vn

@@ -1,0 +1,38 @@
+// Arithmetic on the selected cells of the main grid: a typed value applied to every selected
+// cell (written to the records as well while a sheet is bound), and the selected columns of each
+// row combined into the last of them (free tables only). Qt-free.
+#pragma once
+
+#include "app/program_context.h"
+#include "grid/free_table.h"
+
+namespace vn {
+
+// Operation codes.
+constexpr int kArithmeticAdd = 1;
+constexpr int kArithmeticSubtract = 2;
+constexpr int kArithmeticMultiply = 3;
+constexpr int kArithmeticDivide = 4;
+
+// Grid columns from this one on show record columns; while a sheet is bound their results are
+// written to the records first and shown only once written.
+constexpr int kFirstRecordColumn = 3;
+
+// Shown instead of writing a quotient whose divisor is 0.
+inline constexpr const char* kDivisionByZero = "除数不能为零";
+
+// x op v; the operation codes above, any other code leaves x as it is.
+double apply_operation(int op, double x, double v);
+
+// Asks for a value and applies it with the operation to every cell of the selected range, row by
+// row. While a sheet is bound, a cell in a record column changes only when its record took the
+// result (one statement per cell, no transaction), a row without an ID changes none of them, and
+// the ID column itself is never changed. Dividing by 0 is refused with kDivisionByZero.
+void apply_value_to_selected_cells(ProgramContext& context, int op, const GridPrompts& prompts);
+
+// In each selected row, combines the selected columns but the last from left to right and writes
+// the result into the last one. Refused while a sheet is bound and for fewer than three columns.
+// A row with a 0 divisor keeps its result cell, and kDivisionByZero is shown once afterwards.
+void column_arithmetic(ProgramContext& context, int op, const GridPrompts& prompts);
+
+}  // namespace vn

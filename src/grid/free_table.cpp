@@ -1,0 +1,123 @@
+#include "grid/free_table.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "app/globals.h"
+#include "platform/gridctl/grid_file.h"
+#include "platform/text/text.h"
+
+namespace vn {
+namespace {
+
+// True (after showing the refusal) while a sheet is bound to the grid.
+bool refused_while_bound(const GridPrompts& prompts) {
+  if (globals().free_edit_mode != 0) return false;
+  prompts.show({kBoundSheetRefusal, "", kNoticeWarning, false});
+  return true;
+}
+
+// Deletes the row or column at the cursor at once; without a cursor says which to choose.
+void delete_at_cursor(GridModel& grid, int at, bool (GridModel::*remove)(int), const char* missing,
+                      const GridPrompts& prompts) {
+  if (at == -1) {
+    prompts.show({missing, "", kNoticeNoIcon, false});
+    return;
+  }
+  (grid.*remove)(at);
+}
+
+}  // namespace
+
+void add_grid_column(ProgramContext& context, int flag, const GridPrompts& prompts) {
+  if (refused_while_bound(prompts)) return;
+  std::string title;
+  if (!prompts.ask("输入列标题：", kAskAnyText, title)) return;
+  GridModel& grid = context.main_grid;
+  grid.insert_column(title, flag == 1 ? grid.cursor_column() : -1);
+}
+
+std::string next_row_number(const GridModel& grid) {
+  // Wide enough that a column-0 number at the top of the integer range still gets a successor.
+  std::int64_t largest = 0;
+  for (int row = 1; row < grid.rows(); ++row)
+    largest = std::max<std::int64_t>(largest, text_to_integer(grid.cell_text(row, 0)));
+  return std::to_string(largest + 1);
+}
+
+void add_grid_row(ProgramContext& context, int flag, const GridPrompts& prompts) {
+  if (refused_while_bound(prompts)) return;
+  GridModel& grid = context.main_grid;
+  grid.insert_row(next_row_number(grid), flag == 1 ? -1 : grid.cursor_row());
+}
+
+void delete_cursor_row(ProgramContext& context, const GridPrompts& prompts) {
+  if (refused_while_bound(prompts)) return;
+  GridModel& grid = context.main_grid;
+  delete_at_cursor(grid, grid.cursor_row(), &GridModel::delete_row, "请选择要删除的行", prompts);
+}
+
+void delete_cursor_column(ProgramContext& context, const GridPrompts& prompts) {
+  if (refused_while_bound(prompts)) return;
+  GridModel& grid = context.main_grid;
+  delete_at_cursor(grid, grid.cursor_column(), &GridModel::delete_column, "请选择要删除的列",
+                   prompts);
+}
+
+void clear_grid_body(ProgramContext& context, const GridPrompts& prompts) {
+  if (refused_while_bound(prompts)) return;
+  constexpr int kIconQuestion = 32;
+  if (prompts.show({"确定清空表格数据吗？", "询问：", kIconQuestion, true}) != kNoticeYes) return;
+  GridModel& grid = context.main_grid;
+  grid.clear_range(1, 1, grid.rows() - 1, grid.columns() - 1);
+}
+
+void merge_selected_cells(ProgramContext& context, const GridPrompts& prompts) {
+  if (refused_while_bound(prompts)) return;
+  GridModel& grid = context.main_grid;
+  const CellRange range = grid.selection();
+  // Whole-number bounds: at least two columns, or else at least two rows.
+  if (range.last_column - range.first_column < 1 && range.last_row - range.first_row < 1) {
+    prompts.show({"最少选择两个单元格才能进行合并", "", kNoticeWarning, false});
+    return;
+  }
+  grid.merge_cells(range.first_row, range.first_column, range.last_row, range.last_column);
+}
+
+void split_cursor_cell(ProgramContext& context) {
+  GridModel& grid = context.main_grid;
+  if (grid.cursor_row() >= 0) grid.split_cell(grid.cursor_row(), grid.cursor_column());
+}
+
+void save_main_grid_file(ProgramContext& context, const GridPrompts& prompts) {
+  const std::string path = prompts.choose_file({true, "保存", kGridFileFilter, kGridFileExtension});
+  if (path.empty()) return;
+  save_grid_file(context.main_grid, path);
+}
+
+void open_main_grid_file(ProgramContext& context, const GridPrompts& prompts) {
+  // The open dialog lists grid files only; it adds no extension of its own.
+  const std::string path = prompts.choose_file({false, "打开", kGridFileFilter, ""});
+  if (path.empty()) return;
+  load_grid_file(context.main_grid, path);
+  globals().free_edit_mode = 1;
+}
+
+void fill_header_grid(const GridModel& main_grid, GridModel& header_grid) {
+  header_grid.begin_batch();
+  header_grid.set_rows(1);
+  header_grid.set_columns(main_grid.columns());
+  for (int column = 0; column < header_grid.columns(); ++column) {
+    header_grid.set_column_width(column, main_grid.column_width(column));
+    header_grid.set_cell_text(0, column, main_grid.cell_text(0, column));
+  }
+  header_grid.end_batch();
+}
+
+void copy_header_cell(const GridModel& header_grid, GridModel& main_grid) {
+  const int row = header_grid.cursor_row();
+  const int column = header_grid.cursor_column();
+  main_grid.set_cell_text(row, column, header_grid.cell_text(row, column));
+}
+
+}  // namespace vn

@@ -1,0 +1,74 @@
+// The main grid as a free table: adding, inserting and deleting rows and columns, clearing the
+// body, merging and splitting cells, the title-row editor and grid files. The structural commands
+// refuse while a sheet is bound. Qt-free: message boxes, input boxes and file dialogs go out
+// through GridPrompts, which the main window answers with its modal dialogs.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "app/program_context.h"
+#include "sheets/record_commands.h"
+
+namespace vn {
+
+// Input box modes, as the input box numbers them.
+constexpr int kAskAnyText = 1;
+constexpr int kAskDecimal = 3;
+
+struct FileChoice {
+  bool save = false;  // a save dialog, otherwise an open dialog
+  std::string title;
+  std::string filter;  // "描述|模式"
+  std::string default_extension;
+  bool operator==(const FileChoice&) const = default;
+};
+
+struct GridPrompts {
+  // A message box; returns the button pressed (kNoticeYes for Yes).
+  ShowNotice show;
+  // An input box without a title of its own or an initial text. OK stores the typed text in
+  // `out` and returns true; Cancel leaves it and returns false.
+  std::function<bool(const std::string& prompt, int mode, std::string& out)> ask;
+  // A file dialog; the chosen path, or an empty text when cancelled.
+  std::function<std::string(const FileChoice& choice)> choose_file;
+};
+
+inline constexpr const char* kGridFileFilter = "考勤表(*.kqb)|*.kqb";
+inline constexpr const char* kGridFileExtension = "kqb";
+
+// The message every structural command gives while a sheet is bound.
+inline constexpr const char* kBoundSheetRefusal = "数据库打开状态不能进行此操作！请先关闭数据库。";
+
+// Asks for a title and adds a column with it: with flag 1 before the cursor column, otherwise
+// (or without a cursor column among the non-fixed ones) after the last column.
+void add_grid_column(ProgramContext& context, int flag, const GridPrompts& prompts);
+// Adds a row numbered one above the largest number in column 0: with flag 1 after the last row,
+// otherwise before the cursor row (appended without a cursor row among the non-fixed ones).
+void add_grid_row(ProgramContext& context, int flag, const GridPrompts& prompts);
+// The column-0 text of a new row: one more than the largest integer in column 0 of rows 1 and
+// below, never below 1.
+std::string next_row_number(const GridModel& grid);
+
+// Delete the cursor row or column at once; without one a message says to choose it.
+void delete_cursor_row(ProgramContext& context, const GridPrompts& prompts);
+void delete_cursor_column(ProgramContext& context, const GridPrompts& prompts);
+// After a Yes, empties every cell outside row 0 and column 0; formats and merges stay.
+void clear_grid_body(ProgramContext& context, const GridPrompts& prompts);
+// Merges the selected range when it holds at least two cells.
+void merge_selected_cells(ProgramContext& context, const GridPrompts& prompts);
+// Splits the merge holding the cursor cell; in both modes, silently.
+void split_cursor_cell(ProgramContext& context);
+
+// Saves the whole main grid to the chosen file; reports nothing and leaves the mode alone.
+void save_main_grid_file(ProgramContext& context, const GridPrompts& prompts);
+// Loads the chosen grid file into the main grid and enters free-table mode, whether or not the
+// file could be read; a file that cannot be read leaves the grid exactly as it was.
+void open_main_grid_file(ProgramContext& context, const GridPrompts& prompts);
+
+// The title-row editor: gives it the main grid's columns, their widths and titles in its one row.
+void fill_header_grid(const GridModel& main_grid, GridModel& header_grid);
+// Copies the editor's cursor cell into the same cell of the main grid (a title, never a record).
+void copy_header_cell(const GridModel& header_grid, GridModel& main_grid);
+
+}  // namespace vn
