@@ -1,0 +1,24 @@
+// Packs a workbook with the zip library the program maps at start-up, through its exports.
+#pragma once
+
+#include "platform/xlsx/xlsx_workbook.h"
+
+namespace vn {
+
+struct LoadedModule;
+
+class ZipLibraryWriter : public PackageWriter {
+ public:
+  // The module whose exports pack the archive; null means the one in the global state.
+  explicit ZipLibraryWriter(const LoadedModule* module = nullptr) : module_(module) {}
+  // False when no library is mapped or it lacks an export the writer needs.
+  bool write_package(const std::string& path, const std::vector<PackagePart>& parts) override;
+
+ private:
+  const LoadedModule* module_;
+};
+
+// Drops the exports found so far; the next write looks them up again.
+void forget_zip_library_exports();
+
+}  // namespace vn
