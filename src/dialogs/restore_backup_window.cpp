@@ -1,0 +1,93 @@
+#include "dialogs/restore_backup_window.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "app/program_context.h"
+#include "platform/ui/modal.h"
+#include "sheets/backups.h"
+#include "ui_restore_backup_window.h"
+
+namespace vn {
+namespace {
+
+struct BackupChoice {
+  QRadioButton* radio;
+  BackupKind kind;
+  const char* missing_message;
+};
+
+}  // namespace
+
+RestoreBackupWindow::RestoreBackupWindow(ProgramContext& context)
+    : ui_(std::make_unique<Ui::RestoreBackupWindow>()), context_(context) {
+  ui_->setupUi(this);
+  startup_backup_radio = ui_->单选框_启动;
+  yesterday_backup_radio = ui_->单选框_昨天;
+  day_before_backup_radio = ui_->单选框_前天;
+  manual_backup_radio = ui_->单选框_手动;
+  restore_button = ui_->按钮1;
+  backup_button = ui_->按钮3;
+  cancel_button = ui_->按钮2;
+  connect(restore_button, &QPushButton::clicked, this,
+          &RestoreBackupWindow::on_restore_backup_restore_button_clicked);
+  connect(backup_button, &QPushButton::clicked, this,
+          &RestoreBackupWindow::on_restore_backup_backup_button_clicked);
+  connect(cancel_button, &QPushButton::clicked, this,
+          &RestoreBackupWindow::on_restore_backup_cancel_button_clicked);
+}
+
+RestoreBackupWindow::~RestoreBackupWindow() = default;
+
+void RestoreBackupWindow::on_restore_backup_restore_button_clicked() {
+  const BackupChoice choices[] = {
+      {startup_backup_radio, BackupKind::startup, "程序启动前备份考勤数据库不存在"},
+      {yesterday_backup_radio, BackupKind::yesterday, "昨天备份考勤数据库不存在"},
+      {day_before_backup_radio, BackupKind::day_before, "前天备份考勤数据库不存在"},
+      {manual_backup_radio, BackupKind::manual, "找不到手动备份的考勤数据库"},
+  };
+  for (const BackupChoice& choice : choices) {
+    if (!choice.radio->isChecked()) continue;
+    switch (restore_backup(context_, choice.kind)) {
+      case RestoreResult::restored:
+        break;
+      case RestoreResult::backup_missing:
+        message_box(QString::fromUtf8(choice.missing_message));
+        break;
+      case RestoreResult::failed:
+        // Silence would read as success: the default file stayed as it was.
+        message_box(QStringLiteral("还原失败"), QString(), kIconWarning);
+        break;
+    }
+    return;
+  }
+}
+
+void RestoreBackupWindow::on_restore_backup_backup_button_clicked() {
+  switch (make_manual_backup(context_)) {
+    case BackupResult::done:
+      message_box(QStringLiteral("备份成功"), QString(), kIconInformation);
+      break;
+    case BackupResult::database_missing:
+      message_box(QStringLiteral("欲备份考勤数据库不存在"));
+      break;
+    case BackupResult::failed:
+      message_box(QStringLiteral("备份失败"), QString(), kIconWarning);
+      break;
+  }
+}
+
+void RestoreBackupWindow::on_restore_backup_cancel_button_clicked() { close(); }
+
+void save_database_as_chosen(ProgramContext& context, QWidget* owner) {
+  const QString target =
+      run_file_dialog(FileDialogKind::save, QStringLiteral("考勤数据库另存为"),
+                      QStringLiteral("考勤数据库(*.mdb)|*.mdb"), QStringLiteral("mdb"), owner);
+  if (target.isEmpty()) return;
+  if (save_database_as(context, target.toStdString()))
+    message_box(QStringLiteral("保存成功"), QString(), kIconInformation);
+  else
+    message_box(QStringLiteral("保存失败"), QString(), kIconWarning);
+}
+
+}  // namespace vn

@@ -1,0 +1,233 @@
+#include "sheets/backups.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "backup_fixture.h"
+
+namespace vn {
+namespace {
+
+using testing::BackupFixture;
+using testing::read_bytes;
+using testing::write_bytes;
+
+using Backups = BackupFixture;
+
+TEST_F(Backups, PlainCopyReplacesTheTargetOrLeavesItAlone) {
+  const std::string source = program_file("source.bin");
+  const std::string target = program_file("target.bin");
+  write_bytes(source, std::string("new\0bytes", 9));
+  write_bytes(target, "old");
+  ASSERT_TRUE(copy_file(source, target));
+  EXPECT_EQ(read_bytes(target), std::string("new\0bytes", 9));
+
+  write_bytes(target, "old");
+  EXPECT_FALSE(copy_file(program_file("missing.bin"), target));
+  EXPECT_FALSE(copy_file(source, program_file("no-folder/target.bin")));
+  EXPECT_FALSE(copy_file(folder_path(folder), target)) << "a folder is not a file to copy";
+  EXPECT_EQ(read_bytes(target), "old");
+  EXPECT_EQ(folder_entries(), (std::vector<std::string>{"source.bin", "target.bin"}));
+}
+
+TEST_F(Backups, CopyOfTheOpenDatabaseHoldsItsLatestChanges) {
+  const std::string current = program_file("考勤.mdb");
+  make_database(current, {"张三"});
+  open_current(current);
+  add_record("李四");
+  ASSERT_TRUE(std::filesystem::exists(current + "-wal"));
+
+  const std::string copy = program_file("副本.mdb");
+  ASSERT_TRUE(copy_database_file(context.attendance_db, current, copy));
+  EXPECT_EQ(names_in(copy), (std::vector<std::string>{"张三", "李四"}));
+  // The connection goes on working on its own file.
+  add_record("王五");
+  EXPECT_EQ(names_in(current), (std::vector<std::string>{"张三", "李四", "王五"}));
+  EXPECT_EQ(names_in(copy), (std::vector<std::string>{"张三", "李四"}));
+}
+
+TEST_F(Backups, SourceThatIsNoWholeDatabaseNeverReplacesAGoodFile) {
+  const std::string target = program_file("BFsd.bak");
+  make_database(target, {"张三"});
+  const std::string good = read_bytes(target);
+  const std::string source = program_file("坏.mdb");
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"cut inside a page", good.substr(0, good.size() - 100)},
+  };
+  for (const auto& c : cases) {
+    write_bytes(source, c.bytes);
+    EXPECT_FALSE(copy_database_file(context.attendance_db, source, target)) << c.what;
+    EXPECT_EQ(read_bytes(target), good) << c.what;
+  }
+  EXPECT_EQ(folder_entries(), (std::vector<std::string>{"BFsd.bak", "坏.mdb"}));
+}
+
+TEST_F(Backups, CopyNeverReplacesTheFileTheConnectionHasOpen) {
+  const std::string current = program_file("考勤.mdb");
+  const std::string other = program_file("其他.mdb");
+  make_database(current, {"张三"});
+  make_database(other, {"李四"});
+  open_current(current);
+
+  EXPECT_FALSE(copy_database_file(context.attendance_db, other, current));
+  add_record("王五");
+  EXPECT_EQ(names_in(current), (std::vector<std::string>{"张三", "王五"}));
+  // Onto itself there is nothing to copy.
+  EXPECT_TRUE(copy_database_file(context.attendance_db, current, current));
+  EXPECT_EQ(names_in(current), (std::vector<std::string>{"张三", "王五"}));
+}
+
+TEST_F(Backups, LogLeftBesideTheReplacedFileIsNotReplayedOntoTheCopy) {
+  // A log the replaced file left behind (the program was killed): the same key decrypts it.
+  const std::string target = program_file("lumosj.mdb");
+  make_database(target, {"张三"});
+  std::string stale_log;
+  {
+    AttendanceDb writer;
+    ASSERT_TRUE(writer.db_open(target, "", testing::kBuiltinPassword));
+    ASSERT_TRUE(writer.db_execute("delete from [一月]"));
+    ASSERT_TRUE(writer.db_execute("create table [旧表] ([ID] Counter PRIMARY KEY, [x] INTEGER)"));
+    stale_log = read_bytes(target + "-wal");
+  }
+  ASSERT_FALSE(stale_log.empty());
+  write_bytes(target + "-wal", stale_log);
+
+  const std::string source = program_file("BFsd.bak");
+  make_database(source, {"李四"});
+  ASSERT_TRUE(copy_database_file(context.attendance_db, source, target));
+  EXPECT_FALSE(std::filesystem::exists(target + "-wal"));
+  EXPECT_EQ(names_in(target), (std::vector<std::string>{"李四"}));
+  std::vector<std::string> tables;
+  ASSERT_TRUE(list_schema_tables(target, testing::kBuiltinPassword, tables));
+  EXPECT_EQ(tables, (std::vector<std::string>{"一月"}));
+}
+
+TEST_F(Backups, SaveAsReplacesAChosenFileAndKeepsWorkingOnTheCurrentOne) {
+  const std::string current = program_file("考勤.mdb");
+  const std::string chosen = program_file("另存.mdb");
+  make_database(current, {"张三"});
+  make_database(chosen, {"旧"}, "别的密码");
+  open_current(current);
+  add_record("李四");
+
+  ASSERT_TRUE(save_database_as(context, chosen));
+  EXPECT_EQ(names_in(chosen), (std::vector<std::string>{"张三", "李四"}))
+      << "the copy carries the database password with it";
+  EXPECT_EQ(globals().current_database_path, current);
+  EXPECT_EQ(context.attendance_db.open_path(), current);
+
+  EXPECT_FALSE(save_database_as(context, program_file("无此目录/另存.mdb")));
+  globals().current_database_path = program_file("不存在.mdb");
+  EXPECT_FALSE(save_database_as(context, chosen));
+  EXPECT_EQ(names_in(chosen), (std::vector<std::string>{"张三", "李四"}));
+}
+
+TEST_F(Backups, ManualBackupCopiesTheCurrentDatabase) {
+  const std::string backup = program_file("BFsd.bak");
+  globals().current_database_path = program_file("不存在.mdb");
+  EXPECT_EQ(make_manual_backup(context), BackupResult::database_missing);
+  EXPECT_FALSE(std::filesystem::exists(backup));
+
+  const std::string current = program_file("考勤.mdb");
+  make_database(current, {"张三"});
+  open_current(current);
+  add_record("李四");
+  ASSERT_EQ(make_manual_backup(context), BackupResult::done);
+  EXPECT_EQ(names_in(backup), (std::vector<std::string>{"张三", "李四"}));
+
+  // A second backup replaces the first; one that fails keeps it.
+  add_record("王五");
+  ASSERT_EQ(make_manual_backup(context), BackupResult::done);
+  EXPECT_EQ(names_in(backup), (std::vector<std::string>{"张三", "李四", "王五"}));
+  context.attendance_db.db_close();
+  write_bytes(current, "");
+  EXPECT_EQ(make_manual_backup(context), BackupResult::failed);
+  EXPECT_EQ(names_in(backup), (std::vector<std::string>{"张三", "李四", "王五"}));
+}
+
+TEST_F(Backups, EachBackupKindRestoresItsOwnFileOverTheDefaultDatabase) {
+  const struct {
+    BackupKind kind;
+    const char* file;
+  } cases[] = {
+      {BackupKind::startup, "BFqd.bak"},
+      {BackupKind::yesterday, "BFmt.bak"},
+      {BackupKind::day_before, "BFgt.bak"},
+      {BackupKind::manual, "BFsd.bak"},
+  };
+  make_database(default_file(), {"当前"});
+  for (const auto& c : cases) make_database(program_file(c.file), {c.file});
+  open_current(default_file());
+  for (const auto& c : cases) {
+    EXPECT_EQ(backup_file_name(c.kind), c.file);
+    ASSERT_EQ(restore_backup(context, c.kind), RestoreResult::restored) << c.file;
+    EXPECT_EQ(names_in(default_file()), std::vector<std::string>{c.file});
+    EXPECT_EQ(grid_names(), std::vector<std::string>{c.file});
+    EXPECT_EQ(context.attendance_db.open_path(), default_file());
+    // The backup itself is only read.
+    EXPECT_EQ(names_in(program_file(c.file)), std::vector<std::string>{c.file});
+  }
+}
+
+TEST_F(Backups, RestoreMakesTheDefaultFileCurrentEvenFromAnotherDatabase) {
+  // Backed up while another file was current, restored over the default one.
+  const std::string other = program_file("其他.mdb");
+  make_database(default_file(), {"默认"});
+  make_database(other, {"张三"});
+  open_current(other);
+  add_record("李四");
+  ASSERT_EQ(make_manual_backup(context), BackupResult::done);
+  add_record("备份以后");
+
+  ASSERT_EQ(restore_backup(context, BackupKind::manual), RestoreResult::restored);
+  EXPECT_EQ(globals().current_database_path, default_file());
+  EXPECT_EQ(names_in(default_file()), (std::vector<std::string>{"张三", "李四"}));
+  EXPECT_EQ(grid_names(), (std::vector<std::string>{"张三", "李四"}));
+  EXPECT_EQ(names_in(other), (std::vector<std::string>{"张三", "李四", "备份以后"}));
+  add_record("还原以后");
+  EXPECT_EQ(names_in(default_file()), (std::vector<std::string>{"张三", "李四", "还原以后"}));
+}
+
+TEST_F(Backups, RestoredFileWithAnotherPasswordLeavesTheConnectionClosedAndTheGridAsItWas) {
+  make_database(default_file(), {"默认"});
+  make_database(program_file("BFsd.bak"), {"外来"}, "别的密码");
+  open_current(default_file());
+
+  ASSERT_EQ(restore_backup(context, BackupKind::manual), RestoreResult::restored);
+  EXPECT_FALSE(context.attendance_db.is_open());
+  EXPECT_EQ(grid_names(), std::vector<std::string>{"默认"});
+  EXPECT_EQ(globals().current_database_path, default_file());
+  EXPECT_EQ(names_in(default_file(), "别的密码"), std::vector<std::string>{"外来"});
+}
+
+TEST_F(Backups, MissingOrDamagedBackupChangesNothing) {
+  const std::string other = program_file("其他.mdb");
+  make_database(default_file(), {"默认"});
+  make_database(other, {"张三"});
+  const std::string default_bytes = read_bytes(default_file());
+  open_current(other);
+
+  EXPECT_EQ(restore_backup(context, BackupKind::startup), RestoreResult::backup_missing);
+  write_bytes(program_file("BFmt.bak"), "");
+  write_bytes(program_file("BFgt.bak"), default_bytes.substr(0, 1000));
+  EXPECT_EQ(restore_backup(context, BackupKind::yesterday), RestoreResult::failed);
+  EXPECT_EQ(restore_backup(context, BackupKind::day_before), RestoreResult::failed);
+
+  EXPECT_EQ(read_bytes(default_file()), default_bytes);
+  EXPECT_EQ(globals().current_database_path, other);
+  EXPECT_EQ(context.attendance_db.open_path(), other);
+  EXPECT_EQ(grid_names(), std::vector<std::string>{"张三"});
+  add_record("李四");
+  EXPECT_EQ(names_in(other), (std::vector<std::string>{"张三", "李四"}));
+  EXPECT_EQ(folder_entries(),
+            (std::vector<std::string>{"BFgt.bak", "BFmt.bak", "lumosj.mdb", "其他.mdb",
+                                      "其他.mdb-shm", "其他.mdb-wal"}));
+}
+
+}  // namespace
+}  // namespace vn
