@@ -1,0 +1,70 @@
+#include "grid/print_export.h"
+
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include "platform/gridctl/grid_model.h"
+#include "platform/gridctl/view/grid_print.h"
+#include "platform/ui/modal.h"
+#include "platform/xlsx/xlsx_workbook.h"
+
+namespace vn {
+
+namespace {
+
+const QString kExportFilter = QStringLiteral("表格文件(*.xlsx)|*.xlsx");
+const QString kExportExtension = QStringLiteral("xlsx");
+
+QPrinterInfo system_printer() {
+  const QPrinterInfo default_printer = QPrinterInfo::defaultPrinter();
+  if (!default_printer.isNull()) return default_printer;
+  const QList<QPrinterInfo> installed = QPrinterInfo::availablePrinters();
+  return installed.isEmpty() ? QPrinterInfo() : installed.front();
+}
+
+}  // namespace
+
+PrinterUnit::PrinterUnit(QObject* parent) : QObject(parent) { setObjectName(kPrinterUnitName); }
+
+PrinterUnit::~PrinterUnit() = default;
+
+void PrinterUnit::set_output_file(const QString& path) { output_file_ = path; }
+
+QPrinter* PrinterUnit::printer() {
+  printer_.reset();
+  if (!output_file_.isEmpty()) {
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer_->setOutputFormat(QPrinter::PdfFormat);
+    printer_->setOutputFileName(output_file_);
+    return printer_.get();
+  }
+  const QPrinterInfo info = system_printer();
+  if (info.isNull()) return nullptr;
+  printer_ = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+  return printer_.get();
+}
+
+void grid_print_preview(const GridModel& grid, QWidget* owner) {
+  std::unique_ptr<QPrintPreviewDialog> preview = make_print_preview(grid, owner);
+  run_modal(preview.get());
+}
+
+void grid_print(const GridModel& grid, PrinterUnit& unit) { print_grid(grid, unit.printer()); }
+
+void grid_export_data(const GridModel& grid, QWidget* owner) {
+  XlsxWorkbook workbook;  // released when the command ends, whatever happened
+  if (grid.rows() <= 1) return;
+  // The dialog's title is left to the platform.
+  const QString chosen =
+      run_file_dialog(FileDialogKind::save, QString(), kExportFilter, kExportExtension, owner);
+  if (chosen.isEmpty()) return;
+  workbook.new_workbook();
+  for (int r = 0; r < grid.rows(); ++r)
+    for (int c = 1; c < grid.columns(); ++c) workbook.set_cell(1, r + 1, c, grid.cell_text(r, c));
+  const std::string written = workbook.save_workbook(chosen.toStdString());
+  message_box(written.empty() ? QStringLiteral("导出失败") : QStringLiteral("导出成功"));
+  workbook.destroy_object();
+}
+
+}  // namespace vn
