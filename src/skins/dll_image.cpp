@@ -95,6 +95,7 @@ class ImageCheck {
     bool have_dynamic = false;
     Elf64_Phdr dynamic{};
     Elf64_Phdr relro{};
+    Elf64_Phdr unwind{};
     for (std::size_t i = 0; i < layout_.program_header_count; ++i) {
       Elf64_Phdr header = dll_program_header(image_, layout_, i);
       if (header.p_type == PT_TLS) return false;  // no thread-local data outside the system loader
@@ -103,6 +104,7 @@ class ImageCheck {
         have_dynamic = true;
       }
       if (header.p_type == PT_GNU_RELRO) relro = header;
+      if (header.p_type == PT_GNU_EH_FRAME) unwind = header;
       if (header.p_type != PT_LOAD || header.p_memsz == 0) continue;
       if (header.p_filesz > header.p_memsz || header.p_offset > size_ ||
           header.p_filesz > size_ - header.p_offset || header.p_vaddr > kMaxAddress ||
@@ -130,7 +132,20 @@ class ImageCheck {
       layout_.relro_end = (relro.p_vaddr + relro.p_memsz) & ~(page - 1);
       if (layout_.relro_end < layout_.relro_start) layout_.relro_end = layout_.relro_start;
     }
+    find_unwind_tables(unwind);
     return true;
+  }
+
+  // The unwind tables are optional: an image whose header table is not in the one form linkers
+  // write (version 1, a 32-bit offset from the field) simply has none registered.
+  void find_unwind_tables(const Elf64_Phdr& header) {
+    constexpr unsigned char kRelativeSigned32 = 0x1b;  // DW_EH_PE_pcrel | DW_EH_PE_sdata4
+    std::uint64_t offset;
+    if (header.p_memsz < 8 || !file_offset(header.p_vaddr, 8, offset, PF_R)) return;
+    if (image_[offset] != 1 || image_[offset + 1] != kRelativeSigned32) return;
+    auto distance = dll_read<std::int32_t>(image_, offset + 4);
+    std::uint64_t address = header.p_vaddr + 4 + static_cast<std::uint64_t>(std::int64_t{distance});
+    if (in_memory(address, 4, PF_R)) layout_.eh_frame = address;
   }
 
   bool check_dynamic(DynamicValues& values) {

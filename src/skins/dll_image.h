@@ -58,6 +58,8 @@ struct DllLayout {
 
   std::uint64_t relro_start = 0;  // pages made read-only after relocation; start == end for none
   std::uint64_t relro_end = 0;
+
+  std::uint64_t eh_frame = 0;  // the unwind tables named by PT_GNU_EH_FRAME, 0 for none
 };
 
 // Checks the size bytes at image as a library image for this machine and fills layout.

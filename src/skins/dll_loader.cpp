@@ -62,8 +62,20 @@ bool open_needed_libraries(const Loading& load) {
   return true;
 }
 
-void* find_import(const LoadedModule& module, void* handle, const char* name, const char* version) {
-  return version ? module.apis.dlvsym(handle, name, version) : module.apis.dlsym(handle, name);
+// A symbol of the whole process, else of the needed libraries in their order: the system loader's
+// order, so that what the program interposes (a sanitizer's allocator) serves the library too.
+// The default definition of the name is taken, as by a program linked now against the same
+// libraries; the version asked for only counts when the name has no default definition.
+void* find_import(const LoadedModule& module, const char* name, const char* version) {
+  const LoaderApis& apis = module.apis;
+  for (int versioned = 0; versioned <= (version ? 1 : 0); ++versioned) {
+    for (std::int32_t i = -1; i < module.library_count; ++i) {
+      void* handle = i < 0 ? RTLD_DEFAULT : module.library_handles[i];
+      void* found = versioned ? apis.dlvsym(handle, name, version) : apis.dlsym(handle, name);
+      if (found) return found;
+    }
+  }
+  return nullptr;
 }
 
 bool symbol_value(const Loading& load, std::uint64_t index, std::uint64_t& value) {
@@ -77,10 +89,7 @@ bool symbol_value(const Loading& load, std::uint64_t index, std::uint64_t& value
   const LoadedModule& module = *load.module;
   const char* name = dll_string(load.image, load.layout, symbol.st_name);
   const char* version = dll_symbol_version(load.image, load.layout, index);
-  void* found = nullptr;
-  for (std::int32_t i = 0; !found && i < module.library_count; ++i)
-    found = find_import(module, module.library_handles[i], name, version);
-  if (!found) found = find_import(module, RTLD_DEFAULT, name, version);
+  void* found = find_import(module, name, version);
   value = reinterpret_cast<std::uintptr_t>(found);
   return found || ELF64_ST_BIND(symbol.st_info) == STB_WEAK;
 }
@@ -166,6 +175,20 @@ bool protect_dll_sections(const Loading& load) {
   return protect(layout.relro_start, layout.relro_end, PROT_READ);
 }
 
+// The unwinder of libgcc (which every C++ library needs) finds frames of the system loader's
+// libraries by itself; ours must be registered with it.
+void register_unwind_tables(const Loading& load) {
+  LoadedModule& module = *load.module;
+  if (!load.layout.eh_frame) return;
+  using Registration = void (*)(void*);
+  auto enter = reinterpret_cast<Registration>(find_import(module, "__register_frame", nullptr));
+  auto leave = reinterpret_cast<Registration>(find_import(module, "__deregister_frame", nullptr));
+  if (!enter || !leave) return;
+  module.unwind_tables = reinterpret_cast<void*>(load.address(load.layout.eh_frame));
+  module.deregister_unwind_tables = leave;
+  enter(module.unwind_tables);
+}
+
 void run_initialisers(const Loading& load) {
   const DllLayout& layout = load.layout;
   static char* no_arguments[] = {nullptr};
@@ -248,6 +271,7 @@ LoadedModule* map_dll_image(const unsigned char* image, std::size_t size, const 
     unload_dll_image(module);
     return nullptr;
   }
+  register_unwind_tables(load);
   run_initialisers(load);
   return module;
 }
@@ -263,6 +287,7 @@ void unload_dll_image(LoadedModule* module) {
     if (module->fini) reinterpret_cast<Finaliser>(module->fini)();
     module->attached = 0;
   }
+  if (module->deregister_unwind_tables) module->deregister_unwind_tables(module->unwind_tables);
   if (module->library_handles) {
     for (std::int32_t i = 0; i < module->library_count; ++i)
       apis.dlclose(module->library_handles[i]);

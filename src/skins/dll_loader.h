@@ -7,15 +7,18 @@
 // each segment's file bytes (the first one carries the headers); dlopen of each DT_NEEDED library;
 // the relocations R_X86_64_RELATIVE, _64, _GLOB_DAT and _JUMP_SLOT, all bound at once; segment
 // protections from the PF_R/PF_W/PF_X flags, the pages between segments made inaccessible and the
-// RELRO pages read-only; last DT_INIT and DT_INIT_ARRAY. Imports are looked up by the image's own
-// definitions first (as if linked -Bsymbolic), then in the needed libraries in order, then in the
-// whole process; a versioned import asks for its version (dlvsym); a weak import found nowhere
-// is 0. A failed load undoes everything it did. A module that loaded is never unloaded by the
-// program, so its finalisers run only if unload_dll_image is called on it.
+// RELRO pages read-only; the unwind tables registered with the process's unwinder, so exceptions
+// thrown and caught inside the library work; last DT_INIT and DT_INIT_ARRAY.
+//
+// Imports bind to the image's own definitions first (as if linked -Bsymbolic), then to the
+// process's, then to those of the needed libraries in order (opened RTLD_LOCAL, so the process
+// does not see them); a weak import found nowhere is 0. A failed load undoes everything it did.
+// The program never unloads a module that loaded, so its finalisers run only if unload_dll_image
+// is called on it.
 //
 // Every system service the loader uses is reached through LoaderApis, so tests can count and fail
 // them. Code in a mapped library is unknown to the system loader: it cannot use thread-local data,
-// and no unwind information is registered for it (exceptions must not pass through it).
+// dladdr and debuggers do not know it, and it gets no finaliser call at exit.
 #pragma once
 
 #include <sys/types.h>
@@ -59,6 +62,8 @@ struct LoadedModule {
   std::uintptr_t fini = 0;  // finaliser addresses inside the mapping, 0 for none
   std::uintptr_t fini_array = 0;
   std::size_t fini_array_count = 0;
+  void* unwind_tables = nullptr;  // registered with the unwinder while the module is mapped
+  void (*deregister_unwind_tables)(void*) = nullptr;
   LoaderApis apis;  // the services this module was loaded with, used again to undo it
 };
 

@@ -13,6 +13,7 @@
 extern "C" {
 __attribute__((visibility("default"))) int loader_test_host_init_calls = 0;
 __attribute__((visibility("default"))) int loader_test_host_fini_calls = 0;
+__attribute__((visibility("default"))) int loader_test_host_destroyed = 0;
 }
 
 namespace vn {
@@ -92,6 +93,26 @@ TEST(DllLoader, LoadsBindsAndRunsTheTestLibrary) {
   const int fini_calls = loader_test_host_fini_calls;
   unload_dll_image(module);
   EXPECT_EQ(loader_test_host_fini_calls, fini_calls + 1);
+  expect_nothing_held();
+}
+
+TEST(DllLoader, CxxLibrariesGetTheirRuntime) {
+  const std::vector<unsigned char> bytes = test::read_file(VN_LOADER_TEST_MODULE_CXX);
+  test::reset_service_log();
+  LoadedModule* module = load_dll_from_memory(bytes.data(), bytes.size(), test::counting_apis());
+  ASSERT_NE(module, nullptr);
+  EXPECT_STREQ(export_of<const char* (*)()>(module, "loader_test_tracker_name")(),
+               "constructed at load");
+  auto catcher = export_of<std::intptr_t (*)(std::intptr_t)>(module, "loader_test_catch");
+  EXPECT_EQ(catcher(0), 1);
+  EXPECT_EQ(catcher(1), -7);  // thrown and caught inside the mapped code
+  auto count = export_of<std::intptr_t (*)()>(module, "loader_test_count_calls");
+  EXPECT_EQ(count(), 41);
+  EXPECT_EQ(count(), 42);
+
+  const int destroyed = loader_test_host_destroyed;
+  unload_dll_image(module);
+  EXPECT_EQ(loader_test_host_destroyed, destroyed + 1);  // static objects die with the module
   expect_nothing_held();
 }
 
