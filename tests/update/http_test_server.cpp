@@ -1,0 +1,148 @@
+#include "http_test_server.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace vn::testing {
+namespace {
+
+int bound_socket(int& port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int one = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  port = ntohs(address.sin_port);
+  return fd;
+}
+
+bool send_all(int fd, const std::string& data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+TestHttpServer::TestHttpServer() {
+  listen_fd_ = bound_socket(port_);
+  ::listen(listen_fd_, 16);
+  acceptor_ = std::thread(&TestHttpServer::accept_loop, this);
+}
+
+TestHttpServer::~TestHttpServer() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    released_ = true;
+  }
+  released_cv_.notify_all();
+  ::shutdown(listen_fd_, SHUT_RDWR);
+  acceptor_.join();
+  ::close(listen_fd_);
+  for (std::thread& t : connections_) t.join();
+}
+
+std::string TestHttpServer::base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+void TestHttpServer::set(const std::string& target, TestResponse response) {
+  std::lock_guard lock(mutex_);
+  responses_[target] = std::move(response);
+}
+
+std::vector<std::string> TestHttpServer::targets() const {
+  std::lock_guard lock(mutex_);
+  return targets_;
+}
+
+std::vector<std::string> TestHttpServer::heads() const {
+  std::lock_guard lock(mutex_);
+  return heads_;
+}
+
+void TestHttpServer::release() {
+  {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+  }
+  released_cv_.notify_all();
+}
+
+void TestHttpServer::accept_loop() {
+  for (;;) {
+    const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) return;
+    std::lock_guard lock(mutex_);
+    if (stopping_) {
+      ::close(fd);
+      return;
+    }
+    connections_.emplace_back(&TestHttpServer::serve, this, fd);
+  }
+}
+
+void TestHttpServer::serve(int fd) {
+  std::string head;
+  char buffer[4096];
+  while (head.find("\r\n\r\n") == std::string::npos) {
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) {
+      ::close(fd);
+      return;
+    }
+    head.append(buffer, static_cast<std::size_t>(n));
+  }
+  const std::size_t first_blank = head.find(' ');
+  const std::size_t second_blank = head.find(' ', first_blank + 1);
+  const std::string target = head.substr(first_blank + 1, second_blank - first_blank - 1);
+  TestResponse response;
+  response.status = 404;
+  response.body = "not here";
+  {
+    std::lock_guard lock(mutex_);
+    targets_.push_back(target);
+    heads_.push_back(head);
+    if (auto it = responses_.find(target); it != responses_.end()) response = it->second;
+  }
+  std::string reply = "HTTP/1.1 " + std::to_string(response.status) + " Answer\r\n";
+  reply += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+  reply += response.extra_headers;
+  reply += "Connection: close\r\n\r\n";
+  if (!response.hold) {
+    send_all(fd, reply + response.body);
+  } else {
+    const std::size_t half = response.body.size() / 2;
+    if (send_all(fd, reply + response.body.substr(0, half))) {
+      std::unique_lock lock(mutex_);
+      released_cv_.wait(lock, [this] { return released_; });
+      lock.unlock();
+      send_all(fd, response.body.substr(half));
+    }
+  }
+  ::shutdown(fd, SHUT_WR);
+  // Let the client read to the end before the socket goes.
+  while (::recv(fd, buffer, sizeof buffer, 0) > 0) {
+  }
+  ::close(fd);
+}
+
+int closed_port() {
+  int port = 0;
+  const int fd = bound_socket(port);
+  ::close(fd);
+  return port;
+}
+
+}  // namespace vn::testing
