@@ -1,0 +1,167 @@
+#include "platform/zip/unzip_archive.h"
+
+#include <fcntl.h>
+#include <minizip/unzip.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "platform/text/text.h"
+
+namespace vn {
+namespace {
+
+constexpr unsigned long kUtf8NameFlag = 1u << 11;
+constexpr unsigned long kMadeOnUnix = 3;
+
+enum class Outcome { written, skipped, refused, failed };
+
+class Archive {
+ public:
+  explicit Archive(const std::string& path) : file_(unzOpen64(path.c_str())) {}
+  ~Archive() {
+    if (file_) unzClose(file_);
+  }
+  Archive(const Archive&) = delete;
+  Archive& operator=(const Archive&) = delete;
+  unzFile get() const { return file_; }
+
+ private:
+  unzFile file_;
+};
+
+// Makes every folder of `parts` below root; a link on the way means the entry would escape.
+Outcome make_folders(const std::string& root, const std::vector<std::string>& parts,
+                     std::size_t count, std::string& path) {
+  path = root;
+  for (std::size_t i = 0; i < count; ++i) {
+    path += '/';
+    path += parts[i];
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+      if (::mkdir(path.c_str(), 0755) != 0) return Outcome::failed;
+      continue;
+    }
+    if (S_ISLNK(st.st_mode)) return Outcome::refused;
+    if (!S_ISDIR(st.st_mode)) return Outcome::failed;
+  }
+  return Outcome::written;
+}
+
+std::vector<std::string> split_path(const std::string& relative) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= relative.size()) {
+    std::size_t end = relative.find('/', start);
+    if (end == std::string::npos) end = relative.size();
+    parts.push_back(relative.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+bool copy_entry_data(unzFile zip, int fd) {
+  if (unzOpenCurrentFile(zip) != UNZ_OK) return false;
+  std::vector<char> buffer(64 * 1024);
+  bool ok = true;
+  for (;;) {
+    const int n = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
+    if (n < 0) {
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    for (int done = 0; done < n;) {
+      const ssize_t w = ::write(fd, buffer.data() + done, static_cast<std::size_t>(n - done));
+      if (w <= 0) {
+        ok = false;
+        break;
+      }
+      done += static_cast<int>(w);
+    }
+    if (!ok) break;
+  }
+  // A damaged entry shows as a CRC error when it is closed.
+  if (unzCloseCurrentFile(zip) != UNZ_OK) ok = false;
+  return ok;
+}
+
+Outcome unpack_current(unzFile zip, const std::string& root) {
+  unz_file_info64 info{};
+  if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+    return Outcome::failed;
+  std::string raw(info.size_filename, '\0');
+  if (unzGetCurrentFileInfo64(zip, &info, raw.data(), static_cast<uLong>(raw.size() + 1), nullptr,
+                              0, nullptr, 0) != UNZ_OK)
+    return Outcome::failed;
+  const std::string name = (info.flag & kUtf8NameFlag) ? raw : gbk_to_utf8(raw);
+  const unsigned mode = (info.version >> 8) == kMadeOnUnix ? info.external_fa >> 16 : 0;
+  if (S_ISLNK(mode)) return Outcome::refused;
+  const std::optional<std::string> relative = archive_entry_path(name);
+  if (!relative) return Outcome::refused;
+  if (relative->empty()) return Outcome::skipped;
+  const bool is_folder = name.back() == '/' || name.back() == '\\';
+  const std::vector<std::string> parts = split_path(*relative);
+  std::string path;
+  const Outcome folders =
+      make_folders(root, parts, is_folder ? parts.size() : parts.size() - 1, path);
+  if (folders != Outcome::written || is_folder)
+    return folders == Outcome::written ? Outcome::skipped : folders;
+
+  path += '/';
+  path += parts.back();
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return Outcome::failed;
+    // Removing first replaces read-only files and never writes through a link.
+    if (::unlink(path.c_str()) != 0) return Outcome::failed;
+  }
+  const mode_t file_mode = (mode & 0111) ? 0755 : 0644;
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, file_mode);
+  if (fd < 0) return Outcome::failed;
+  const bool ok = copy_entry_data(zip, fd);
+  ::close(fd);
+  if (!ok) {
+    ::unlink(path.c_str());
+    return Outcome::failed;
+  }
+  return Outcome::written;
+}
+
+}  // namespace
+
+bool unzip_archive(const std::string& archive, const std::string& folder, UnzipReport* report) {
+  UnzipReport counts;
+  if (report) *report = counts;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (!std::filesystem::is_directory(folder, ec)) return false;
+  Archive zip(archive);
+  if (!zip.get()) return false;
+  bool ok = true;
+  int status = unzGoToFirstFile(zip.get());
+  while (status == UNZ_OK) {
+    switch (unpack_current(zip.get(), folder)) {
+      case Outcome::written:
+        ++counts.written;
+        break;
+      case Outcome::refused:
+        ++counts.refused;
+        break;
+      case Outcome::failed:
+        ok = false;
+        break;
+      case Outcome::skipped:
+        break;
+    }
+    status = unzGoToNextFile(zip.get());
+  }
+  if (status != UNZ_END_OF_LIST_OF_FILE) ok = false;
+  if (report) *report = counts;
+  return ok;
+}
+
+}  // namespace vn
