@@ -4,9 +4,13 @@
 
 #include "app/sheet_view.h"
 #include "dialogs/add_hours_window.h"
+#include "dialogs/add_record_window.h"
+#include "dialogs/delete_records_window.h"
 #include "dialogs/query_window.h"
 #include "platform/ui/window.h"
 #include "settings/settings_file.h"
+#include "sheets/cell_write_back.h"
+#include "sheets/record_commands.h"
 #include "wages/wage_window.h"
 
 namespace vn {
@@ -32,11 +36,15 @@ void MainWindow::on_main_menu_compute_wages_chosen() {
 }
 
 // Records.
-void MainWindow::on_main_menu_add_record_chosen() {}
-void MainWindow::on_main_menu_delete_record_chosen() {}
-void MainWindow::on_main_menu_delete_specified_records_chosen() {}
-void MainWindow::on_main_menu_clear_sheet_chosen() {}
-void MainWindow::show_add_record_window() {}
+void MainWindow::on_main_menu_add_record_chosen() { add_blank_record(context_, show_record_notice); }
+void MainWindow::on_main_menu_delete_record_chosen() {
+  delete_cursor_record(context_, show_record_notice);
+}
+void MainWindow::on_main_menu_delete_specified_records_chosen() {
+  load_window<DeleteRecordsWindow>(this, false, context_);
+}
+void MainWindow::on_main_menu_clear_sheet_chosen() { clear_sheet(context_, show_record_notice); }
+void MainWindow::show_add_record_window() { load_window<AddRecordWindow>(this, false, context_); }
 
 // The query window, placed by show_query_window.
 void MainWindow::open_query_window() {
@@ -45,7 +53,9 @@ void MainWindow::open_query_window() {
 }
 
 // Cell edits written back to the records.
-void MainWindow::on_main_grid_cell_edited(int, int, const QString&) {}
+void MainWindow::on_main_grid_cell_edited(int, int, const QString&) {
+  write_back_cell_edit(context_);
+}
 
 // Free-table editing.
 void MainWindow::on_main_grid_mouse_down(int, int) {}
