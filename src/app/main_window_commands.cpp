@@ -4,9 +4,13 @@
 
 #include "app/sheet_view.h"
 #include "dialogs/add_hours_window.h"
+#include "dialogs/about_window.h"
 #include "dialogs/add_record_window.h"
 #include "dialogs/delete_records_window.h"
+#include "dialogs/help_window.h"
 #include "dialogs/query_window.h"
+#include "grid/cell_properties_window.h"
+#include "grid/grid_appearance_window.h"
 #include "platform/ui/window.h"
 #include "settings/settings_file.h"
 #include "sheets/cell_write_back.h"
@@ -74,7 +78,9 @@ void MainWindow::on_main_menu_split_cells_chosen() {}
 void MainWindow::on_main_menu_edit_header_chosen() {}
 
 // Cell properties.
-void MainWindow::on_main_menu_cell_properties_chosen() {}
+void MainWindow::on_main_menu_cell_properties_chosen() {
+  show_cell_properties_window(this, context_.main_grid);
+}
 
 // Cell arithmetic.
 void MainWindow::on_main_menu_add_columns_chosen() {}
@@ -87,12 +93,14 @@ void MainWindow::on_main_menu_multiply_value_chosen() {}
 void MainWindow::on_main_menu_divide_value_chosen() {}
 
 // Grid appearance and skins.
-void MainWindow::on_main_menu_grid_appearance_chosen() {}
+void MainWindow::on_main_menu_grid_appearance_chosen() {
+  show_grid_appearance_window(this, context_.main_grid, globals().settings_path);
+}
 void MainWindow::on_main_menu_previous_skin_chosen() {}
 void MainWindow::on_main_menu_next_skin_chosen() {}
 
 // Help and about.
-void MainWindow::on_main_menu_usage_help_chosen() {}
-void MainWindow::on_main_menu_about_chosen() {}
+void MainWindow::on_main_menu_usage_help_chosen() { load_window<HelpWindow>(this, false); }
+void MainWindow::on_main_menu_about_chosen() { load_window<AboutWindow>(this, true); }
 
 }  // namespace vn

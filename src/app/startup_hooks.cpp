@@ -2,6 +2,10 @@
 
 #include <mutex>
 
+#include "app/globals.h"
+#include "app/program_context.h"
+#include "grid/grid_appearance.h"
+
 namespace vn {
 namespace {
 
@@ -23,7 +27,9 @@ void clear_applied_skin_numbers() {
   skin_numbers.clear();
 }
 
-void apply_interface_settings(ProgramContext&) {}
+void apply_interface_settings(ProgramContext& context) {
+  apply_interface_settings(context.main_grid, globals().settings_path);
+}
 
 void load_embedded_zip_library() {}
 

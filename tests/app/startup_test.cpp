@@ -13,7 +13,9 @@
 #include "app/sheet_view.h"
 #include "app/startup_hooks.h"
 #include "app_test_support.h"
+#include "dialogs/about_window.h"
 #include "dialogs/add_hours_window.h"
+#include "dialogs/help_window.h"
 #include "dialogs/admin_login_window.h"
 #include "dialogs/new_sheet_window.h"
 #include "dialogs/query_window.h"
@@ -117,6 +119,22 @@ TEST_F(StartUp, StoredSkinNumberReachesTheSkinCall) {
     EXPECT_EQ(start(), nullptr) << "the cancelled new-sheet window ends start-up";
     EXPECT_EQ(applied_skin_numbers(), c.applied) << c.pifu.value_or("(missing)");
   }
+}
+
+TEST_F(StartUp, StoredGridAppearanceIsAppliedAfterTheDatabaseOpens) {
+  ASSERT_TRUE(make_sheet(default_db, "pw", "一月", {Record{"张三"}}));
+  ini_write(ini, "jiemian", "xys", "255");
+  ini_write(ini, "jiemian", "bjys", "");  // empty: the grid keeps its own colour
+  ini_write(ini, "jiemian", "xiankuan", "3");
+  ini_write(ini, "jiemian", "hbt", "假");
+  const std::int32_t background = context.main_grid.background_colour();
+  responder.answer_window(log_in("pw"));
+  ASSERT_NE(start(), nullptr);
+  EXPECT_EQ(context.main_grid.line_colour(), 255);
+  EXPECT_EQ(context.main_grid.background_colour(), background);
+  EXPECT_EQ(context.main_grid.line_width(), 3);
+  EXPECT_EQ(context.main_grid.fixed_rows(), 0) << "假 hides the title row";
+  EXPECT_EQ(context.main_grid.fixed_columns(), 1);
 }
 
 TEST_F(StartUp, MissingDatabaseAndCancelledNewSheetEndsWithCodeZero) {
@@ -412,6 +430,19 @@ TEST_F(Running, MenuTreeWithMnemonicsAcceleratorsAndIcons) {
     if (!window->toolbar_buttons[index]->isSeparator()) {
       EXPECT_FALSE(window->toolbar_buttons[index]->icon().pixmap(16, 16).isNull()) << index;
     }
+}
+
+TEST_F(Running, AboutIsModalAndHelpIsNot) {
+  bool about_seen = false;
+  responder.answer_window([&](QWidget* w) {
+    about_seen = w->isModal() || QApplication::activeModalWidget() == w;
+    w->close();
+  });
+  window->on_main_menu_about_chosen();
+  EXPECT_TRUE(about_seen);
+  window->on_main_menu_usage_help_chosen();
+  EXPECT_NE(live_window<HelpWindow>(), nullptr);
+  EXPECT_TRUE(responder.shown(ModalKind::window).size() == 1u) << "help opens without waiting";
 }
 
 TEST_F(Running, OpenSheetNeedsADatabaseFile) {
