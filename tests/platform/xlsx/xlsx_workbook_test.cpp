@@ -210,6 +210,10 @@ TEST(XlsxWorkbookSave, ReadBackByARealReader) {
   };
   for (const auto& [reference, cell] : expected)
     EXPECT_EQ(read.at(reference), cell) << reference << ": " << read.at(reference).value;
+  // After the exit routine a save looks the library's exports up again.
+  xlsx_writer_exit();
+  EXPECT_EQ(book.save_workbook(dir / "again.xlsx"), dir / "again.xlsx");
+  EXPECT_EQ(test::read_workbook(dir / "again.xlsx").at("A1").value, "姓名");
 }
 
 TEST(XlsxWorkbookSave, ExistingFilesAreNeverTouched) {
