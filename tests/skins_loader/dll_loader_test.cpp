@@ -138,6 +138,8 @@ TEST(DllLoader, SegmentsGetTheirProtections) {
   EXPECT_EQ(page_of(text.p_vaddr), "r-x");
   EXPECT_EQ(page_of(relro.p_vaddr), "r--");  // the global offset table, bound for good
   EXPECT_EQ(page_of(data.p_vaddr + data.p_memsz - 1), "rw-");
+  auto headers = elf.get<Elf64_Phdr>(elf.program_header(PT_LOAD, 0));
+  EXPECT_EQ(page_of((headers.p_memsz + page - 1) / page * page), "---");  // between segments
   // Nothing of the image is both writable and executable.
   for (const std::string& protection : pages) EXPECT_NE(protection.substr(1), "wx");
   unload_dll_image(module);
