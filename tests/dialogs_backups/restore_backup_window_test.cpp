@@ -1,0 +1,186 @@
+#include "dialogs/restore_backup_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "../app/window_test_support.h"
+#include "../sheets_backups/backup_fixture.h"
+#include "platform/ui/modal.h"
+
+namespace vn {
+namespace {
+
+using testing::process_until;
+using testing::read_bytes;
+using testing::write_bytes;
+
+// What a message box showed: its text and icon; the title is always the default one.
+struct Shown {
+  QString text;
+  int icon;
+  bool operator==(const Shown&) const = default;
+};
+
+void PrintTo(const Shown& s, std::ostream* os) { *os << s.text.toStdString() << " / " << s.icon; }
+
+class RestoreBackupWindowTest : public testing::BackupFixture {
+ protected:
+  ~RestoreBackupWindowTest() override {
+    if (RestoreBackupWindow* w = live_window<RestoreBackupWindow>()) w->close();
+    process_until([] { return live_window<RestoreBackupWindow>() == nullptr; });
+  }
+
+  RestoreBackupWindow& window() {
+    RestoreBackupWindow* w = load_window<RestoreBackupWindow>(nullptr, false, context);
+    EXPECT_NE(w, nullptr);
+    return *w;
+  }
+
+  std::vector<Shown> messages() const {
+    std::vector<Shown> out;
+    for (const ModalRequest& r : responder.shown(ModalKind::message_box)) {
+      EXPECT_EQ(r.title, kDefaultTitle) << r.text.toStdString();
+      out.push_back({r.text, r.icon});
+    }
+    return out;
+  }
+
+  ModalResponder responder;
+};
+
+TEST_F(RestoreBackupWindowTest, OpensNotModallyWithItsControlsAndCancelClosesIt) {
+  RestoreBackupWindow& w = window();
+  EXPECT_EQ(w.windowTitle(), "还原备份数据");
+  EXPECT_FALSE(w.isModal());
+  EXPECT_EQ(w.minimumSize(), w.maximumSize()) << "fixed size";
+  EXPECT_EQ(w.findChild<QGroupBox*>("分组框1")->title(), "还原选项");
+  const struct {
+    QRadioButton* radio;
+    const char* name;
+    const char* caption;
+  } radios[] = {
+      {w.startup_backup_radio, "单选框_启动", "程序启动前备份"},
+      {w.yesterday_backup_radio, "单选框_昨天", "昨天备份"},
+      {w.day_before_backup_radio, "单选框_前天", "前天备份"},
+      {w.manual_backup_radio, "单选框_手动", "手动备份"},
+  };
+  for (const auto& r : radios) {
+    EXPECT_EQ(r.radio->objectName(), r.name);
+    EXPECT_EQ(r.radio->text(), r.caption);
+    EXPECT_EQ(r.radio->isChecked(), r.radio == w.startup_backup_radio) << r.name;
+  }
+  const struct {
+    QPushButton* button;
+    const char* name;
+    const char* caption;
+  } buttons[] = {
+      {w.restore_button, "按钮1", "还原"},
+      {w.backup_button, "按钮3", "备份"},
+      {w.cancel_button, "按钮2", "取消"},
+  };
+  for (const auto& b : buttons) {
+    EXPECT_EQ(b.button->objectName(), b.name);
+    EXPECT_EQ(b.button->text(), b.caption);
+  }
+  EXPECT_EQ(&window(), &w) << "loading it again only raises it";
+
+  w.cancel_button->click();
+  EXPECT_TRUE(process_until([] { return live_window<RestoreBackupWindow>() == nullptr; }));
+}
+
+TEST_F(RestoreBackupWindowTest, MissingBackupNamesTheChosenOneAndChangesNothing) {
+  const std::string current = program_file("其他.mdb");
+  make_database(current, {"张三"});
+  open_current(current);
+  RestoreBackupWindow& w = window();
+  // Pressed right after opening, the start-up backup is the one asked for.
+  w.restore_button->click();
+  const struct {
+    QRadioButton* radio;
+    const char* message;
+  } cases[] = {
+      {w.yesterday_backup_radio, "昨天备份考勤数据库不存在"},
+      {w.day_before_backup_radio, "前天备份考勤数据库不存在"},
+      {w.manual_backup_radio, "找不到手动备份的考勤数据库"},
+  };
+  for (const auto& c : cases) {
+    c.radio->click();
+    w.restore_button->click();
+  }
+  EXPECT_EQ(messages(), (std::vector<Shown>{{"程序启动前备份考勤数据库不存在", kIconNone},
+                                            {"昨天备份考勤数据库不存在", kIconNone},
+                                            {"前天备份考勤数据库不存在", kIconNone},
+                                            {"找不到手动备份的考勤数据库", kIconNone}}));
+  EXPECT_EQ(globals().current_database_path, current);
+  EXPECT_EQ(context.attendance_db.open_path(), current);
+  EXPECT_EQ(grid_names(), std::vector<std::string>{"张三"});
+  EXPECT_NE(live_window<RestoreBackupWindow>(), nullptr);
+}
+
+TEST_F(RestoreBackupWindowTest, BackupThenRestoreBringsTheDefaultFileBackSilently) {
+  make_database(default_file(), {"张三"});
+  open_current(default_file());
+  RestoreBackupWindow& w = window();
+  w.backup_button->click();
+  add_record("备份以后");
+  w.manual_backup_radio->click();
+  w.restore_button->click();
+
+  EXPECT_EQ(messages(), (std::vector<Shown>{{"备份成功", kIconInformation}}));
+  EXPECT_EQ(names_in(default_file()), std::vector<std::string>{"张三"});
+  EXPECT_EQ(grid_names(), std::vector<std::string>{"张三"});
+  EXPECT_TRUE(context.attendance_db.is_open());
+  EXPECT_NE(live_window<RestoreBackupWindow>(), nullptr) << "stays open until closed";
+}
+
+TEST_F(RestoreBackupWindowTest, FailuresAreReportedAndKeepTheEarlierFiles) {
+  make_database(program_file("BFsd.bak"), {"手动"});
+  const std::string manual_backup = read_bytes(program_file("BFsd.bak"));
+  make_database(default_file(), {"默认"});
+  const std::string default_bytes = read_bytes(default_file());
+  RestoreBackupWindow& w = window();
+
+  globals().current_database_path = program_file("不存在.mdb");
+  w.backup_button->click();
+  globals().current_database_path = program_file("坏.mdb");
+  write_bytes(program_file("坏.mdb"), "");
+  w.backup_button->click();
+  write_bytes(program_file("BFqd.bak"), "not a database");
+  w.restore_button->click();
+
+  EXPECT_EQ(messages(), (std::vector<Shown>{{"欲备份考勤数据库不存在", kIconNone},
+                                            {"备份失败", kIconWarning},
+                                            {"还原失败", kIconWarning}}));
+  EXPECT_EQ(read_bytes(program_file("BFsd.bak")), manual_backup);
+  EXPECT_EQ(read_bytes(default_file()), default_bytes);
+}
+
+TEST_F(RestoreBackupWindowTest, SaveAsAsksForATargetAndReportsTheCopy) {
+  const std::string current = program_file("考勤.mdb");
+  const std::string chosen = program_file("另存.mdb");
+  make_database(current, {"张三"});
+  make_database(chosen, {"旧"});
+  open_current(current);
+  responder.answer_file("")
+      .answer_file(QString::fromStdString(chosen))
+      .answer_file(QString::fromStdString(program_file("无此目录/另存.mdb")));
+  for (int i = 0; i < 3; ++i) save_database_as_chosen(context, nullptr);
+
+  const std::vector<ModalRequest> dialogs = responder.shown(ModalKind::file_dialog);
+  ASSERT_EQ(dialogs.size(), 3u);
+  EXPECT_EQ(dialogs[0].file_kind, FileDialogKind::save);
+  EXPECT_EQ(dialogs[0].title, "考勤数据库另存为");
+  EXPECT_EQ(dialogs[0].filter, "考勤数据库(*.mdb)|*.mdb");
+  EXPECT_EQ(dialogs[0].default_extension, "mdb");
+  EXPECT_EQ(messages(),
+            (std::vector<Shown>{{"保存成功", kIconInformation}, {"保存失败", kIconWarning}}))
+      << "a cancelled dialog shows nothing";
+  EXPECT_EQ(names_in(chosen), std::vector<std::string>{"张三"});
+  EXPECT_EQ(globals().current_database_path, current);
+}
+
+}  // namespace
+}  // namespace vn
