@@ -58,32 +58,22 @@ TEST_F(RestoreBackupWindowTest, OpensNotModallyWithItsControlsAndCancelClosesIt)
   EXPECT_EQ(w.minimumSize(), w.maximumSize()) << "fixed size";
   EXPECT_EQ(w.findChild<QGroupBox*>("分组框1")->title(), "还原选项");
   const struct {
-    QRadioButton* radio;
+    QAbstractButton* control;
     const char* name;
     const char* caption;
-  } radios[] = {
+  } controls[] = {
       {w.startup_backup_radio, "单选框_启动", "程序启动前备份"},
       {w.yesterday_backup_radio, "单选框_昨天", "昨天备份"},
       {w.day_before_backup_radio, "单选框_前天", "前天备份"},
       {w.manual_backup_radio, "单选框_手动", "手动备份"},
-  };
-  for (const auto& r : radios) {
-    EXPECT_EQ(r.radio->objectName(), r.name);
-    EXPECT_EQ(r.radio->text(), r.caption);
-    EXPECT_EQ(r.radio->isChecked(), r.radio == w.startup_backup_radio) << r.name;
-  }
-  const struct {
-    QPushButton* button;
-    const char* name;
-    const char* caption;
-  } buttons[] = {
       {w.restore_button, "按钮1", "还原"},
       {w.backup_button, "按钮3", "备份"},
       {w.cancel_button, "按钮2", "取消"},
   };
-  for (const auto& b : buttons) {
-    EXPECT_EQ(b.button->objectName(), b.name);
-    EXPECT_EQ(b.button->text(), b.caption);
+  for (const auto& c : controls) {
+    EXPECT_EQ(c.control->objectName(), c.name);
+    EXPECT_EQ(c.control->text(), c.caption);
+    EXPECT_EQ(c.control->isChecked(), c.control == w.startup_backup_radio) << c.name;
   }
   EXPECT_EQ(&window(), &w) << "loading it again only raises it";
 
