@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QWidget>
 
 #include "app/program_context.h"
@@ -63,6 +65,15 @@ TEST_F(HeaderEditor, CoversTheTitleRowWithTheMainGridsColumns) {
   }
   EXPECT_EQ(header.column_width(5), 123);
   EXPECT_EQ(header.cell_text(0, 3), "备注");
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(header_grid.horizontalScrollBar()->isVisible()) << "the one row stays uncovered";
+  hide_header_editor(header_grid);
+
+  // Over a main grid scrolled to the right, each title still stands over its column.
+  main_grid.scroll_to_cell(1, 15);
+  ASSERT_GT(main_grid.left_column(), 1);
+  show_header_editor(main_grid, header_grid);
+  EXPECT_EQ(header_grid.left_column(), main_grid.left_column());
 
   // Shown again over a narrower grid, it follows the main grid's columns once more.
   context.main_grid.set_columns(4);
