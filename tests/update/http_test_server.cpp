@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
 
 namespace vn::testing {
@@ -32,6 +33,22 @@ bool send_all(int fd, const std::string& data) {
     done += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+// Targets are matched as servers read them: with %XX escapes decoded.
+std::string decoded(const std::string& target) {
+  std::string out;
+  for (std::size_t i = 0; i < target.size(); ++i) {
+    if (target[i] == '%' && i + 2 < target.size() &&
+        std::isxdigit(static_cast<unsigned char>(target[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(target[i + 2]))) {
+      out += static_cast<char>(std::stoi(target.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += target[i];
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -106,7 +123,7 @@ void TestHttpServer::serve(int fd) {
   }
   const std::size_t first_blank = head.find(' ');
   const std::size_t second_blank = head.find(' ', first_blank + 1);
-  const std::string target = head.substr(first_blank + 1, second_blank - first_blank - 1);
+  const std::string target = decoded(head.substr(first_blank + 1, second_blank - first_blank - 1));
   TestResponse response;
   response.status = 404;
   response.body = "not here";

@@ -27,7 +27,7 @@ class TestHttpServer {
 
   // "http://127.0.0.1:<port>"
   std::string base_url() const;
-  // The answer to a request target (path with query, as the client sent it); others get 404.
+  // The answer to a request target (path with query, %XX escapes decoded); others get 404.
   void set(const std::string& target, TestResponse response);
   // Targets requested so far, in order, and the head of each request.
   std::vector<std::string> targets() const;

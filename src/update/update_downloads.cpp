@@ -1,0 +1,177 @@
+#include "update/update_downloads.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <thread>
+
+#include "app/globals.h"
+#include "platform/net/download_engine.h"
+#include "platform/text/text.h"
+#include "update/update_environment.h"
+#include "update/update_install.h"
+
+namespace vn {
+namespace {
+
+// The chain's own state beside the update globals, under the same update_mutex.
+struct Chain {
+  bool ended = false;
+  bool signature_next = true;  // the current file's signature comes before the file
+  std::thread next_thread;
+  std::function<void()> last_handler;
+};
+
+Chain chain;
+
+DownloadEngine& engine_locked(Globals& g) {
+  auto* engine = dynamic_cast<DownloadEngine*>(g.download_object.get());
+  if (!engine) {
+    g.download_object = std::make_unique<DownloadEngine>();
+    engine = static_cast<DownloadEngine*>(g.download_object.get());
+  }
+  return *engine;
+}
+
+// Starts next_download_thread; the thread it replaces has finished its start already.
+void start_next_thread_locked(std::unique_lock<std::mutex>& lock) {
+  std::thread previous = std::move(chain.next_thread);
+  chain.next_thread = std::thread(next_download_thread);
+  lock.unlock();
+  if (previous.joinable()) previous.join();
+}
+
+}  // namespace
+
+std::string update_signature_path(const std::string& program_folder, const std::string& name) {
+  return program_folder + "/" + name + ".sig.tmp";
+}
+
+void start_update_downloads() {
+  Globals& g = globals();
+  {
+    std::lock_guard lock(g.update_mutex);
+    chain.ended = false;
+    chain.signature_next = true;
+    g.update_file_index = 1;
+    g.update_last_index = static_cast<int>(g.update_file_list.size());
+  }
+  download_next_update_file();
+}
+
+void download_next_update_file() {
+  Globals& g = globals();
+  const UpdateEnvironment environment = update_environment();
+  DownloadTask task;
+  DownloadEngine* engine = nullptr;
+  {
+    std::lock_guard lock(g.update_mutex);
+    if (chain.ended || g.update_file_index < 1 ||
+        g.update_file_index > static_cast<int>(g.update_file_list.size()))
+      return;
+    g.update_file_name = g.update_file_list[static_cast<std::size_t>(g.update_file_index) - 1];
+    // The server knows the names in GBK; they go into the address as they stand.
+    const std::string address = g.update_base_address + utf8_to_gbk(g.update_file_name);
+    DownloadTask& t = g.download_task;
+    t.flags = 4096;
+    t.connections = 1;
+    t.connect_timeout_ms = 5000;
+    t.send_timeout_ms = 5000;
+    t.receive_timeout_ms = 10000;
+    t.stop_wait_ms = 1000;
+    t.receive_block = 10240;
+    t.notify = [](int type, std::int64_t value) { download_notify_callback(type, value); };
+    if (chain.signature_next) {
+      t.url = address + ".sig";
+      t.target_file = update_signature_path(environment.program_folder, g.update_file_name);
+    } else {
+      g.download_temp_path = environment.program_folder + "/" + g.update_file_name + ".tmp";
+      g.download_total_size = 0;
+      t.url = address;
+      t.target_file = g.download_temp_path;
+    }
+    task = t;
+    engine = &engine_locked(g);
+  }
+  // Outside the lock: the engine may wait for the previous task's last notification.
+  engine->start(task);
+}
+
+void next_download_thread() { download_next_update_file(); }
+
+int download_notify_callback(int type, std::int64_t value) {
+  return handle_download_notification(type, value);
+}
+
+int handle_download_notification(int type, std::int64_t value) {
+  Globals& g = globals();
+  std::unique_lock lock(g.update_mutex);
+  if (chain.ended) return 0;
+  if (type == kDownloadSizeKnown) {
+    if (!chain.signature_next) g.download_total_size = static_cast<double>(value);
+    return 0;
+  }
+  if (type != kDownloadEnded) return 0;
+  if (chain.signature_next) {
+    chain.signature_next = false;
+    start_next_thread_locked(lock);
+    return 0;
+  }
+  if (g.update_file_index < g.update_last_index) {
+    lock.unlock();
+    const bool installed = install_update_file();
+    lock.lock();
+    // A file that fails its check stops the chain.
+    if (!installed || chain.ended) return 0;
+    ++g.update_file_index;
+    chain.signature_next = true;
+    start_next_thread_locked(lock);
+    return 0;
+  }
+  if (chain.last_handler) chain.last_handler();
+  return 0;
+}
+
+void set_last_download_handler(std::function<void()> handler) {
+  std::lock_guard lock(globals().update_mutex);
+  chain.last_handler = std::move(handler);
+}
+
+void end_update_downloads() {
+  Globals& g = globals();
+  std::thread pending;
+  DownloadObject* engine = nullptr;
+  {
+    std::lock_guard lock(g.update_mutex);
+    chain.ended = true;
+    chain.last_handler = nullptr;
+    pending = std::move(chain.next_thread);
+    engine = g.download_object.get();
+  }
+  // The pending thread may still start one download, which is stopped right after; no thread
+  // is started once the chain has ended.
+  if (pending.joinable()) pending.join();
+  if (engine) engine->stop();
+}
+
+int progress_percent(double received, double total) {
+  if (!(total > 0)) return 0;
+  const long percent = std::lround(received / total * 100.0);
+  return static_cast<int>(std::clamp(percent, 0L, 100L));
+}
+
+int update_progress_percent() {
+  Globals& g = globals();
+  double total = 0;
+  std::int64_t received = 0;
+  {
+    std::lock_guard lock(g.update_mutex);
+    if (chain.signature_next) return 0;
+    total = g.download_total_size;
+    if (auto* engine = dynamic_cast<DownloadEngine*>(g.download_object.get()))
+      received = engine->bytes_received();
+  }
+  return progress_percent(static_cast<double>(received), total);
+}
+
+}  // namespace vn

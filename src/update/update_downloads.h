@@ -1,0 +1,43 @@
+// The chain of update downloads: each offered file in turn, its signature first, into the
+// program folder as "<name>.tmp". Every file but the last is checked and installed as soon as
+// it has arrived; the last is handed to the installation stage. Qt-free.
+//
+// Threads: notifications arrive on the download engine's thread, which installs the file and
+// starts the next download from a new short-lived thread; the engine waits for its previous
+// task to be released before it starts the next. The update globals are read and written under
+// update_mutex.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace vn {
+
+// update_file_index := 1, update_last_index := the number of offered files; the first download.
+void start_update_downloads();
+// Starts the download of the file at update_file_index: its signature, then the file.
+void download_next_update_file();
+// Body of the short-lived thread that starts the next download.
+void next_download_thread();
+// The engine's notification routine; passes on to handle_download_notification.
+int download_notify_callback(int type, std::int64_t value);
+// Type 3: the size of the file. Type 4: a download ended. Returns 0.
+int handle_download_notification(int type, std::int64_t value);
+
+// Runs on the engine's thread, once, when the last file has arrived.
+void set_last_download_handler(std::function<void()> handler);
+
+// Ends the chain: no further download, installation or handler runs once it returns, and the
+// engine has stopped. Not from a notification.
+void end_update_downloads();
+
+// Received bytes of the current file as a whole percentage of its size (0 while unknown).
+int update_progress_percent();
+// received / total * 100 to the nearest whole number, a half away from zero; 0 when total is 0.
+int progress_percent(double received, double total);
+
+// Where the signature of update file `name` is downloaded to.
+std::string update_signature_path(const std::string& program_folder, const std::string& name);
+
+}  // namespace vn

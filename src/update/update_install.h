@@ -1,0 +1,61 @@
+// Putting downloaded update files in place, and the script that replaces the program. Qt-free.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vn {
+
+inline constexpr const char* kUnpackFolderName = "lsml";
+inline constexpr const char* kUpdateScriptName = "update.bat";
+
+// A file before the last is an archive when its name ends in "ZIP", any letter case.
+bool ends_in_zip(std::string_view name);
+// The last file is an archive when "ZIP" occurs anywhere in its name, any letter case.
+bool holds_zip(std::string_view name);
+
+// Every file but the last (update_file_name, downloaded to download_temp_path): checks it
+// against the publisher's key; a file that fails is deleted and false returned. Otherwise an
+// archive is renamed to its name and unpacked into the program folder (where it stays), and
+// any other file replaces its namesake; true.
+bool install_update_file();
+
+enum class FinalInstallStatus {
+  script_written,   // the replacement script is ready to run
+  check_failed,     // the file was not the publisher's: deleted, nothing installed
+  unpack_failed,    // the archive could not be unpacked: it and the unpack folder stay
+  no_program_file,  // nothing to put in the program's place: no script, the program runs on
+  write_failed,     // the script could not be written
+};
+
+struct FinalInstall {
+  FinalInstallStatus status = FinalInstallStatus::write_failed;
+  std::string archive_name;  // the archive, for the unpack-failure message
+  std::string script_path;
+};
+
+// The installation of the last file, up to the written script: checks it, unpacks an archive
+// through the folder lsml (files at its top level replace their namesakes; one named like the
+// program becomes "<program name>.tmp"), and writes update.bat in the program folder.
+FinalInstall install_last_update_file();
+
+struct UpdateScript {
+  std::string program_folder;
+  std::string new_file;      // the verified new program
+  std::string program_file;  // the file it replaces
+  std::string script_path;   // the script, which deletes itself
+  long process_id = 0;       // the old program, waited for before anything is replaced
+};
+
+// A POSIX sh script: waits (up to a minute) for the old program to end, moves the new file over
+// the program file in one rename, starts it from the program folder, and deletes itself. When
+// the new file is missing or the old program is still running, nothing is replaced.
+std::string update_script_text(const UpdateScript& script);
+
+// A text as one sh word in single quotes.
+std::string shell_quote(std::string_view text);
+
+// Runs the script with /bin/sh in a session of its own, detached, output discarded.
+bool run_update_script(const std::string& script_path);
+
+}  // namespace vn

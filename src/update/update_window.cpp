@@ -1,0 +1,166 @@
+#include "update/update_window.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
+#include <filesystem>
+#include <mutex>
+
+#include "app/globals.h"
+#include "platform/ui/modal.h"
+#include "ui_update_window.h"
+#include "update/update_downloads.h"
+#include "update/update_environment.h"
+#include "update/update_install.h"
+
+namespace vn {
+namespace {
+
+constexpr int kProgressInterval = 1000;
+constexpr int kFinishInterval = 1;
+
+std::mutex hooks_mutex;
+
+std::function<void(int)>& end_program_hook() {
+  static std::function<void(int)> hook = [](int code) { QCoreApplication::exit(code); };
+  return hook;
+}
+
+std::function<bool(const std::string&)>& script_runner_hook() {
+  static std::function<bool(const std::string&)> hook = run_update_script;
+  return hook;
+}
+
+QString from_text(const std::string& text) { return QString::fromStdString(text); }
+
+std::string program_file_name() {
+  return std::filesystem::path(update_environment().program_file).filename().string();
+}
+
+}  // namespace
+
+void set_update_end_program(std::function<void(int)> end_program) {
+  std::lock_guard lock(hooks_mutex);
+  end_program_hook() = std::move(end_program);
+}
+
+void set_update_script_runner(std::function<bool(const std::string&)> run_script) {
+  std::lock_guard lock(hooks_mutex);
+  script_runner_hook() = std::move(run_script);
+}
+
+UpdateWindow::UpdateWindow() : ui_(std::make_unique<Ui::UpdateWindow>()) {
+  ui_->setupUi(this);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setFixedSize(size());
+  version_label = ui_->标签_版本;
+  notes_box = ui_->超级编辑框1;
+  download_button = ui_->按钮_更新;
+  later_button = ui_->按钮2;
+  progress_bar = ui_->进度条1;
+  progress_timer = new QTimer(this);
+  progress_timer->setObjectName(QStringLiteral("时钟1"));
+  finish_timer = new QTimer(this);
+  finish_timer->setObjectName(QStringLiteral("时钟2"));
+  connect(download_button, &QPushButton::clicked, this,
+          &UpdateWindow::on_update_download_button_clicked);
+  connect(later_button, &QPushButton::clicked, this, &UpdateWindow::on_update_later_button_clicked);
+  connect(progress_timer, &QTimer::timeout, this, &UpdateWindow::on_update_progress_timer_tick);
+  connect(finish_timer, &QTimer::timeout, this, &UpdateWindow::on_update_finish_timer_tick);
+}
+
+UpdateWindow::~UpdateWindow() = default;
+
+bool UpdateWindow::event(QEvent* event) {
+  const bool handled = Window<QDialog>::event(event);
+  if (event->type() == QEvent::WindowActivate && !activated_) {
+    activated_ = true;
+    on_update_first_activated();
+  }
+  return handled;
+}
+
+void UpdateWindow::on_update_created() {
+  Globals& g = globals();
+  std::lock_guard lock(g.update_mutex);
+  const std::string caption =
+      g.update_window_title.empty() ? program_file_name() + "——自动更新" : g.update_window_title;
+  setWindowTitle(from_text(caption));
+  version_label->setText(from_text(g.update_newest_version));
+  if (g.update_notes.empty()) return;
+  QString notes = from_text(g.update_notes);
+  if (notes.contains(QStringLiteral("\\n"))) {
+    notes.replace(QStringLiteral("\\n"), QStringLiteral("\r\n"));
+    g.update_notes = notes.toStdString();
+  }
+  // The box breaks lines at LF alone.
+  notes.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  notes_box->setPlainText(notes);
+}
+
+void UpdateWindow::on_update_first_activated() {
+  bool auto_start = false;
+  {
+    Globals& g = globals();
+    std::lock_guard lock(g.update_mutex);
+    auto_start = g.update_auto_start == "1";
+  }
+  if (auto_start) on_update_download_button_clicked();
+}
+
+void UpdateWindow::on_update_download_button_clicked() {
+  download_button->setEnabled(false);
+  progress_bar->setVisible(true);
+  progress_timer->start(kProgressInterval);
+  // The last download's notification comes on the engine's thread; the timer is set here.
+  set_last_download_handler([this] {
+    QMetaObject::invokeMethod(
+        this, [this] { finish_timer->start(kFinishInterval); }, Qt::QueuedConnection);
+  });
+  start_update_downloads();
+}
+
+void UpdateWindow::on_update_later_button_clicked() { close(); }
+
+void UpdateWindow::on_update_progress_timer_tick() {
+  progress_bar->setValue(update_progress_percent());
+}
+
+void UpdateWindow::on_update_finish_timer_tick() {
+  finish_timer->stop();
+  apply_downloaded_update();
+}
+
+void UpdateWindow::on_window_destroyed() { end_update_downloads(); }
+
+void apply_downloaded_update() {
+  {
+    Globals& g = globals();
+    std::lock_guard lock(g.update_mutex);
+    g.update_applied = 1;
+  }
+  if (UpdateWindow* window = live_window<UpdateWindow>()) window->close();
+  const FinalInstall install = install_last_update_file();
+  if (install.status == FinalInstallStatus::unpack_failed) {
+    message_box(QStringLiteral("解压文件 ") + from_text(install.archive_name) +
+                QStringLiteral(" 失败！"));
+    return;
+  }
+  if (install.status != FinalInstallStatus::script_written) return;
+  std::function<bool(const std::string&)> run_script;
+  std::function<void(int)> end_program;
+  {
+    std::lock_guard lock(hooks_mutex);
+    run_script = script_runner_hook();
+    end_program = end_program_hook();
+  }
+  if (!run_script(install.script_path)) return;
+  end_program(0);
+}
+
+}  // namespace vn

@@ -1,0 +1,68 @@
+// The update window: the newest version and its notes, a button that downloads and installs
+// the offered files and one that declines. It lives on the GUI thread; the downloads run on the
+// download engine's threads and hand back to it through finish_timer.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/ui/window.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTextEdit;
+class QTimer;
+
+namespace Ui {
+class UpdateWindow;
+}
+
+namespace vn {
+
+class UpdateWindow : public Window<QDialog> {
+ public:
+  UpdateWindow();
+  ~UpdateWindow() override;
+
+  void on_window_created() override { on_update_created(); }
+  // Closing the window ends the download chain: nothing later addresses a closed window.
+  void on_window_destroyed() override;
+
+  void on_update_created();
+  void on_update_first_activated();
+  void on_update_download_button_clicked();
+  void on_update_later_button_clicked();
+  void on_update_progress_timer_tick();
+  void on_update_finish_timer_tick();
+
+  QLabel* version_label = nullptr;
+  QTextEdit* notes_box = nullptr;
+  QPushButton* download_button = nullptr;
+  QPushButton* later_button = nullptr;
+  QProgressBar* progress_bar = nullptr;
+  QTimer* progress_timer = nullptr;
+  QTimer* finish_timer = nullptr;
+
+ protected:
+  bool event(QEvent* event) override;
+
+ private:
+  std::unique_ptr<Ui::UpdateWindow> ui_;
+  bool activated_ = false;
+};
+
+// The installation stage, on the GUI thread: update_applied := 1, the window closes, the last
+// file is checked and put in place, the replacement script is started and the program ends.
+// An archive that cannot be unpacked shows "解压文件 <name> 失败！" and the program runs on.
+void apply_downloaded_update();
+
+// How the installation stage ends the program (default: the application's event loop ends
+// with the code, so the exit routine runs) and runs the script (default: run_update_script).
+// Tests replace them so that nothing exits or runs.
+void set_update_end_program(std::function<void(int)> end_program);
+void set_update_script_runner(std::function<bool(const std::string&)> run_script);
+
+}  // namespace vn

@@ -1,0 +1,105 @@
+// The update information page: fields, file names, the offer and the globals it fills.
+#include <gtest/gtest.h>
+
+#include "app/globals.h"
+#include "platform/text/text.h"
+#include "update/update_info.h"
+
+namespace vn {
+namespace {
+
+using Names = std::vector<std::string>;
+
+TEST(UpdateInfo, SplitsFieldsAndOffersOnlyADifferentVersionWithGoodNames) {
+  struct Case {
+    std::string page;
+    bool readable;
+    bool offered;
+    Names files;
+    std::optional<std::string> notes, auto_start, fifth;
+  } cases[] = {
+      {"2.0.0.1|new.zip", true, true, {"new.zip"}, {}, {}, {}},
+      {"1.2.0.0|new.zip", true, false, {}, {}, {}, {}},
+      {"1.1.0.0|old.zip", true, true, {"old.zip"}, {}, {}, {}},
+      {"1.2.0.0 |a.exe", true, true, {"a.exe"}, {}, {}, {}},
+      {"2.0.0.1|", false, false, {}, {}, {}, {}},
+      {"2.0.0.1", false, false, {}, {}, {}, {}},
+      {"", false, false, {}, {}, {}, {}},
+      {"2.0.0.1||notes", true, false, {}, {}, {}, {}},
+      {"2.0.0.1|a.dll,b.zip,|line one\\nline two|1|x",
+       true,
+       true,
+       {"a.dll", "b.zip"},
+       "line one\\nline two",
+       "1",
+       "x"},
+      {"2.0.0.1|a.exe||true|", true, true, {"a.exe"}, "", "true", {}},
+      {"2.0.0.1|a.exe|n| 1|f|more|fields", true, true, {"a.exe"}, "n", " 1", "f"},
+      {"1.2.0.0|a.exe|n|1|f", true, false, {}, {}, {}, "f"},
+      {"2.0.0.1|a.dll,,b.zip", true, false, {}, {}, {}, {}},
+      {"2.0.0.1|..\\x.exe", true, false, {}, {}, {}, {}},
+      {"2.0.0.1|new version.exe", true, false, {}, {}, {}, {}},
+      {"2.0.0.1|a.exe,sub/b.exe", true, false, {}, {}, {}, {}},
+      {"2.0.0.1|,", true, false, {}, {}, {}, {}},
+      {"<html>404 Not Found</html>", false, false, {}, {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    const UpdateInfo info = parse_update_info(c.page, kProgramVersion);
+    EXPECT_EQ(info.readable, c.readable) << c.page;
+    EXPECT_EQ(info.offered, c.offered) << c.page;
+    EXPECT_EQ(info.file_list, c.files) << c.page;
+    EXPECT_EQ(info.notes, c.notes) << c.page;
+    EXPECT_EQ(info.auto_start, c.auto_start) << c.page;
+    EXPECT_EQ(info.fifth_field, c.fifth) << c.page;
+  }
+}
+
+TEST(UpdateInfo, DecodesTheGbkPageWithoutSplittingInsideACharacter) {
+  // "亅" is 0x81 0x7C in GBK and "昞" 0x95 0x5C: their second bytes are "|" and "\".
+  const std::string page = utf8_to_gbk("2.0.0.1|新版.exe,昞.dll|修复了亅错误\\n第二行|1");
+  const UpdateInfo info = parse_update_info(page, kProgramVersion);
+  ASSERT_TRUE(info.offered);
+  EXPECT_EQ(info.file_list, (Names{"新版.exe", "昞.dll"}));
+  EXPECT_EQ(info.notes, "修复了亅错误\\n第二行");
+  EXPECT_EQ(info.auto_start, "1");
+  // A name that is not GBK at all cannot name a file.
+  EXPECT_FALSE(parse_update_info("2.0.0.1|a\xFF.exe", kProgramVersion).offered);
+}
+
+TEST(PlainFileName, RefusesFolderPartsBlanksAndShellCharacters) {
+  for (const char* good : {"a.exe", "新版.exe", "v1.2.zip", "...", ".hidden", "a-b_c+d~e[1]{2}"})
+    EXPECT_TRUE(is_plain_file_name(good)) << good;
+  for (const char* bad :
+       {"",   ".",  "..",  "a b", "a\tb", "a\x7f", "a\"b", "a\\b", "a/b", "c:a", "a*", "a?",
+        "a<", "a>", "a|b", "a&b", "a^b",  "a%b",   "a!b",  "a(b",  "a)b", "a;b", "a=b"})
+    EXPECT_FALSE(is_plain_file_name(bad)) << bad;
+  EXPECT_FALSE(is_plain_file_name(std::string("a\0b", 3)));
+}
+
+TEST(UpdateOffer, FillsTheGlobalsOnlyAsFarAsThePageGoes) {
+  init_globals();
+  Globals& g = globals();
+  g.update_newest_version = "before";
+  std::string fifth = "untouched";
+  const std::string base = "http://u.example/xiaz/";
+  EXPECT_FALSE(take_update_offer("2.0.0.1|", kProgramVersion, base, "T", fifth));
+  EXPECT_EQ(g.update_newest_version, "before");
+  EXPECT_FALSE(take_update_offer("2.0.0.1||notes", kProgramVersion, base, "T", fifth));
+  EXPECT_EQ(g.update_newest_version, "2.0.0.1");
+  EXPECT_TRUE(g.update_file_list.empty());
+  EXPECT_EQ(fifth, "untouched");
+
+  ASSERT_TRUE(take_update_offer(utf8_to_gbk("3.0|a.dll,b.exe|说明|1|五"), kProgramVersion, base,
+                                kUpdateWindowCaption, fifth));
+  EXPECT_EQ(g.update_newest_version, "3.0");
+  EXPECT_EQ(g.update_file_list, (Names{"a.dll", "b.exe"}));
+  EXPECT_EQ(g.update_notes, "说明");
+  EXPECT_EQ(g.update_auto_start, "1");
+  EXPECT_EQ(g.update_base_address, base);
+  EXPECT_EQ(g.update_window_title, "Vornetic--自动更新");
+  EXPECT_EQ(fifth, "五");
+  free_globals();
+}
+
+}  // namespace
+}  // namespace vn
