@@ -116,6 +116,7 @@ class ImageCheck {
       if (load_count_ == 0) {
         layout_.span_start = first_page;
         layout_.headers_loaded = header.p_offset == 0 && header.p_filesz >= sizeof(Elf64_Ehdr);
+        layout_.headers_address = header.p_vaddr;
       } else if (first_page < layout_.span_end) {
         return false;
       }

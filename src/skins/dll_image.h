@@ -31,7 +31,8 @@ struct DllLayout {
   std::uint64_t span_end = 0;    // end of the last page of the highest one
   std::uint64_t program_headers = 0;
   std::uint16_t program_header_count = 0;
-  bool headers_loaded = false;  // the first loadable segment carries the ELF header
+  bool headers_loaded = false;        // the first loadable segment carries the ELF header...
+  std::uint64_t headers_address = 0;  // ...at this address
 
   std::uint64_t dynamic = 0;        // offset of the dynamic section
   std::uint64_t dynamic_count = 0;  // entries before DT_NULL

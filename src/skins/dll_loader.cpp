@@ -256,7 +256,7 @@ LoadedModule* map_dll_image(const unsigned char* image, std::size_t size, const 
 
   copy_segments(load);
   if (layout.headers_loaded)
-    module->headers = reinterpret_cast<const void*>(load.address(layout.span_start));
+    module->headers = reinterpret_cast<const void*>(load.address(layout.headers_address));
   module->symbols = reinterpret_cast<const unsigned char*>(load.address(layout.symbols_address));
   module->symbol_count = layout.symbol_count;
   module->strings = reinterpret_cast<const char*>(load.address(layout.strings_address));

@@ -109,10 +109,12 @@ static int compress_one(zipFile zip, const char* path, const char* entry_name,
     const char* slash = strrchr(path, '/');
     entry_name = slash ? slash + 1 : path;
   }
-  if (!safe_entry_name(entry_name)) return 0;
+  struct stat status;
+  // Only regular files: opening a pipe or a device could block or never end.
+  if (!safe_entry_name(entry_name) || stat(path, &status) != 0 || !S_ISREG(status.st_mode))
+    return 0;
   FILE* source = fopen(path, "rb");
   if (!source) return 0;
-  struct stat status;
   int ok = fstat(fileno(source), &status) == 0 && S_ISREG(status.st_mode) &&
            open_entry(zip, entry_name, (unsigned long long)status.st_size);
   if (ok) {
