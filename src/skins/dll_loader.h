@@ -18,7 +18,8 @@
 //
 // Every system service the loader uses is reached through LoaderApis, so tests can count and fail
 // them. Code in a mapped library is unknown to the system loader: it cannot use thread-local data,
-// dladdr and debuggers do not know it, and it gets no finaliser call at exit.
+// dladdr and debuggers do not know it, and its DT_FINI functions are not called at exit (static
+// objects it registered with atexit are still destroyed then, while it is mapped).
 #pragma once
 
 #include <sys/types.h>
