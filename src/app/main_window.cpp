@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "grid/print_export.h"
+
 #include <QAction>
 #include <QEvent>
 #include <QIcon>
@@ -159,6 +161,7 @@ MainWindow::MainWindow(ProgramContext& context) : context_(context) {
   main_grid = new GridView(&context_.main_grid, client_);
   main_grid->setObjectName(QStringLiteral("高级表格1"));
   header_grid = new GridView(&context_.header_grid, client_);
+  printer_ = new PrinterUnit(this);
   header_grid->setObjectName(QStringLiteral("高级表格2"));
   header_grid->set_fixed_cells_editable(true);
   header_grid->hide();

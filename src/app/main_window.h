@@ -16,6 +16,8 @@ class QToolBar;
 
 namespace vn {
 
+class PrinterUnit;
+
 class GridView;
 
 // Toolbar buttons by index; separators count.
@@ -126,6 +128,8 @@ class MainWindow : public Window<QMainWindow>, public MainWindowHost {
   QToolBar* toolbar = nullptr;
   GridView* main_grid = nullptr;
   GridView* header_grid = nullptr;
+  // The printer unit handed to the grid's print ("打印机1").
+  PrinterUnit* printer_ = nullptr;
   // The toolbar's buttons by index; separators included.
   std::vector<QAction*> toolbar_buttons;
 

@@ -11,6 +11,7 @@
 #include "dialogs/query_window.h"
 #include "grid/cell_properties_window.h"
 #include "grid/grid_appearance_window.h"
+#include "grid/print_export.h"
 #include "platform/ui/window.h"
 #include "settings/settings_file.h"
 #include "sheets/cell_write_back.h"
@@ -24,9 +25,11 @@ void MainWindow::on_main_menu_save_database_as_chosen() {}
 void MainWindow::on_main_menu_restore_backup_chosen() {}
 
 // Printing and export.
-void MainWindow::on_main_menu_print_preview_chosen() {}
-void MainWindow::on_main_menu_print_chosen() {}
-void MainWindow::on_main_menu_export_data_chosen() {}
+void MainWindow::on_main_menu_print_preview_chosen() {
+  grid_print_preview(context_.main_grid, this);
+}
+void MainWindow::on_main_menu_print_chosen() { grid_print(context_.main_grid, *printer_); }
+void MainWindow::on_main_menu_export_data_chosen() { grid_export_data(context_.main_grid, this); }
 
 // Hours entry and wages.
 void MainWindow::on_main_menu_add_hours_chosen() {

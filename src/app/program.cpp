@@ -12,7 +12,9 @@
 #include "app/startup_hooks.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/window.h"
+#include "platform/xlsx/xlsx_workbook.h"
 #include "settings/program_config.h"
+#include "skins/embedded_zip_library.h"
 
 namespace vn {
 namespace {
@@ -81,6 +83,7 @@ void program_exit() {
   if (!exit_routine_due) return;
   exit_routine_due = false;
   free_globals();
+  xlsx_writer_exit();
   for (void (*routine)() : exit_routines()) routine();
 }
 

@@ -31,8 +31,6 @@ void apply_interface_settings(ProgramContext& context) {
   apply_interface_settings(context.main_grid, globals().settings_path);
 }
 
-void load_embedded_zip_library() {}
-
 void update_check_thread() {}
 
 }  // namespace vn

@@ -20,10 +20,12 @@
 #include "dialogs/new_sheet_window.h"
 #include "dialogs/query_window.h"
 #include "grid/grid_layouts.h"
+#include "grid/print_export.h"
 #include "platform/gridctl/view/grid_view.h"
 #include "platform/profile/profile.h"
 #include "platform/text/clock.h"
 #include "settings/remembered_passwords.h"
+#include "skins/embedded_zip_library.h"
 #include "wages/wage_window.h"
 #include "window_test_support.h"
 
@@ -443,6 +445,20 @@ TEST_F(Running, AboutIsModalAndHelpIsNot) {
   window->on_main_menu_usage_help_chosen();
   EXPECT_NE(live_window<HelpWindow>(), nullptr);
   EXPECT_TRUE(responder.shown(ModalKind::window).size() == 1u) << "help opens without waiting";
+}
+
+TEST_F(Running, PrintAndExportHandTheMainGridOut) {
+  const std::string pdf = folder.file("grid.pdf");
+  window->findChild<PrinterUnit*>(QStringLiteral("打印机1"))->set_output_file(QString::fromStdString(pdf));
+  window->toolbar_buttons[kToolbarPrint]->trigger();
+  EXPECT_GT(std::filesystem::file_size(pdf), 0u);
+
+  load_embedded_zip_library();
+  const std::string book = folder.file("grid.xlsx");
+  responder.answer_file(QString::fromStdString(book));
+  window->on_main_menu_export_data_chosen();
+  EXPECT_EQ(responder.messages().value(0), QStringLiteral("导出成功"));
+  EXPECT_GT(std::filesystem::file_size(book), 0u);
 }
 
 TEST_F(Running, OpenSheetNeedsADatabaseFile) {
