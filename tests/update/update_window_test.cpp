@@ -1,0 +1,287 @@
+// The update window offscreen, loaded from the check's own thread as at start-up, against a
+// real HTTP server on 127.0.0.1; ending the program and running the script are recorded.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <atomic>
+#include <thread>
+
+#include "app/globals.h"
+#include "http_test_server.h"
+#include "platform/text/text.h"
+#include "platform/ui/modal.h"
+#include "publisher.h"
+#include "settings/program_config.h"
+#include "test_support.h"
+#include "update/update_check.h"
+#include "update/update_downloads.h"
+#include "update/update_environment.h"
+#include "update/update_info.h"
+#include "update/update_install.h"
+#include "update/update_window.h"
+#include "zip_maker.h"
+
+namespace vn {
+namespace {
+
+using testing::exists;
+using testing::read_file;
+using testing::TempFolder;
+using testing::TestHttpServer;
+using testing::TestResponse;
+using testing::write_file;
+
+template <class T>
+T* control(QWidget* window, const char* name) {
+  return window->findChild<T*>(QString::fromUtf8(name));
+}
+
+void flush_closed_windows() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+class UpdateWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    init_globals();
+    set_update_environment(publisher.environment(folder.path()));
+    write_file(folder.file("vornetic"), "old program");
+    set_update_end_program([this](int code) { ended_with = code; });
+    set_update_script_runner([this](const std::string& path) {
+      script_run = path;
+      return true;
+    });
+  }
+  void TearDown() override {
+    if (UpdateWindow* open = live_window<UpdateWindow>()) open->close();
+    flush_closed_windows();
+    end_update_downloads();
+    set_update_end_program([](int) {});
+    set_update_script_runner([](const std::string&) { return false; });
+    set_update_environment({});
+    free_globals();
+  }
+
+  void offer(const std::string& name, const std::string& bytes, bool hold = false) {
+    TestResponse file{200, bytes, ""};
+    file.hold = hold;
+    server.set("/xiaz/" + name, file);
+    server.set("/xiaz/" + name + ".sig", {200, publisher.sign(bytes), ""});
+  }
+  void set_offer(const std::vector<std::string>& files, const std::string& notes,
+                 const std::string& auto_start, const std::string& title) {
+    Globals& g = globals();
+    std::lock_guard lock(g.update_mutex);
+    g.update_newest_version = "2.0.0.1";
+    g.update_file_list = files;
+    g.update_notes = notes;
+    g.update_auto_start = auto_start;
+    g.update_window_title = title;
+    g.update_base_address = server.base_url() + "/xiaz/";
+  }
+  std::string page_address() const { return server.base_url() + "/gxxt/Dgxsj.asp?id=17"; }
+  void serve_page(const std::string& page) {
+    server.set("/gxxt/Dgxsj.asp?id=17", {200, utf8_to_gbk(page), ""});
+  }
+  // fetch_update_info on its own thread, as the program runs it; the GUI thread serves the
+  // window meanwhile.
+  std::string run_check(std::string* fifth = nullptr) {
+    std::string result, field;
+    std::atomic<bool> done{false};
+    std::thread check([&] {
+      result = fetch_update_info(kProgramVersion, page_address(), server.base_url() + "/xiaz/",
+                                 kUpdateWindowCaption, field);
+      done = true;
+    });
+    const bool finished = QTest::qWaitFor([&] { return done.load(); }, 60000);
+    check.join();
+    EXPECT_TRUE(finished);
+    if (fifth) *fifth = field;
+    return result;
+  }
+  bool requested(const std::string& target) const {
+    for (const std::string& t : server.targets())
+      if (t == target) return true;
+    return false;
+  }
+  int applied() {
+    std::lock_guard lock(globals().update_mutex);
+    return globals().update_applied;
+  }
+
+  TempFolder folder;
+  TestHttpServer server;
+  testing::Publisher publisher;
+  std::optional<int> ended_with;
+  std::string script_run;
+};
+
+TEST_F(UpdateWindowTest, ShowsTheOfferAndItsNotes) {
+  struct Case {
+    std::string title, notes, caption, shown, kept;
+  } cases[] = {
+      {"Vornetic--自动更新", "", "Vornetic--自动更新", "无说明", ""},
+      {"", "修复\\n两处\\n错误", "vornetic——自动更新", "修复\n两处\n错误", "修复\r\n两处\r\n错误"},
+      {"T", "one line", "T", "one line", "one line"},
+  };
+  for (const Case& c : cases) {
+    set_offer({"vornetic"}, c.notes, "", c.title);
+    UpdateWindow* window = load_window<UpdateWindow>(nullptr, false);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle().toStdString(), c.caption);
+    EXPECT_EQ(control<QLabel>(window, "标签_版本")->text(), "2.0.0.1");
+    EXPECT_EQ(control<QTextEdit>(window, "超级编辑框1")->toPlainText().toStdString(), c.shown);
+    EXPECT_TRUE(control<QPushButton>(window, "按钮_更新")->isEnabled());
+    EXPECT_FALSE(control<QProgressBar>(window, "进度条1")->isVisible());
+    {
+      std::lock_guard lock(globals().update_mutex);
+      EXPECT_EQ(globals().update_notes, c.kept);
+    }
+    window->close();
+    flush_closed_windows();
+  }
+}
+
+TEST_F(UpdateWindowTest, StartsByItselfOnlyForExactlyOne) {
+  offer("vornetic", std::string(2048, 'n'), true);  // stays half-way while the window is checked
+  for (const char* flag : {"1 ", "true", "", "1"}) {
+    set_offer({"vornetic"}, "", flag, "T");
+    UpdateWindow* window = load_window<UpdateWindow>(nullptr, false);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const bool starts = std::string(flag) == "1";
+    if (starts) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return requested("/xiaz/vornetic"); }));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(control<QPushButton>(window, "按钮_更新")->isEnabled(), !starts) << flag;
+    EXPECT_EQ(control<QProgressBar>(window, "进度条1")->isVisible(), starts) << flag;
+    EXPECT_EQ(requested("/xiaz/vornetic.sig"), starts) << flag;
+    window->close();
+    flush_closed_windows();
+  }
+}
+
+TEST_F(UpdateWindowTest, AnAutomaticUpdateRunsFromTheCheckThreadToTheEnd) {
+  serve_page("2.0.0.1|helper.dll,vornetic|新的\\n说明|1|x");
+  offer("helper.dll", "new helper");
+  offer("vornetic", "new program");
+  std::string fifth;
+  EXPECT_EQ(run_check(&fifth), "2.0.0.1");
+  EXPECT_EQ(fifth, "x");
+  EXPECT_EQ(applied(), 1);
+  EXPECT_EQ(ended_with, 0);
+  EXPECT_EQ(script_run, folder.file(kUpdateScriptName));
+  EXPECT_TRUE(exists(script_run));
+  EXPECT_EQ(read_file(folder.file("helper.dll")), "new helper");
+  EXPECT_EQ(read_file(folder.file("vornetic.tmp")), "new program");
+  EXPECT_EQ(read_file(folder.file("vornetic")), "old program");  // the script replaces it
+  EXPECT_EQ(live_window<UpdateWindow>(), nullptr);
+}
+
+TEST_F(UpdateWindowTest, TheButtonsStartOrDecline) {
+  struct Case {
+    const char* button;
+    bool updates;
+  } cases[] = {{"按钮2", false}, {"按钮_更新", true}};
+  serve_page("2.0.0.1|vornetic|notes");
+  offer("vornetic", "new program");
+  for (const Case& c : cases) {
+    ModalResponder responder;
+    responder.answer_window([&](QWidget* window) {
+      QTest::mouseClick(control<QPushButton>(window, c.button), Qt::LeftButton);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return ended_with.has_value() || !window->isVisible(); }));
+    });
+    EXPECT_EQ(run_check(), c.updates ? "2.0.0.1" : "") << c.button;
+    EXPECT_EQ(applied(), c.updates ? 1 : 0) << c.button;
+    EXPECT_EQ(ended_with.has_value(), c.updates) << c.button;
+    EXPECT_EQ(requested("/xiaz/vornetic"), c.updates) << c.button;
+  }
+}
+
+TEST_F(UpdateWindowTest, ClosingTheWindowDuringADownloadEndsTheChain) {
+  serve_page("2.0.0.1|vornetic");
+  offer("vornetic", std::string(4096, 'p'), true);
+  ModalResponder responder;
+  responder.answer_window([&](QWidget* window) {
+    QTest::mouseClick(control<QPushButton>(window, "按钮_更新"), Qt::LeftButton);
+    auto* progress = control<QProgressBar>(window, "进度条1");
+    // The progress timer shows half of the file, which is all the server sends for now.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return progress->value() == 50; }, 20000));
+    QTest::mouseClick(control<QPushButton>(window, "按钮2"), Qt::LeftButton);
+  });
+  EXPECT_EQ(run_check(), "");
+  server.release();
+  EXPECT_EQ(applied(), 0);
+  EXPECT_FALSE(ended_with.has_value());
+  EXPECT_TRUE(script_run.empty());
+}
+
+TEST_F(UpdateWindowTest, AnArchiveThatCannotBeUnpackedIsNamedAndTheProgramRunsOn) {
+  serve_page("2.0.0.1|new.zip||1");
+  offer("new.zip", "damaged archive bytes");
+  ModalResponder responder;
+  responder.answer_window([&](QWidget*) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !responder.messages().isEmpty(); }));
+  });
+  EXPECT_EQ(run_check(), "2.0.0.1");
+  EXPECT_EQ(responder.messages(), QStringList{QStringLiteral("解压文件 new.zip 失败！")});
+  EXPECT_FALSE(ended_with.has_value());
+  EXPECT_TRUE(exists(folder.file("new.zip")));
+  EXPECT_TRUE(exists(folder.file(kUnpackFolderName)));
+  EXPECT_FALSE(exists(folder.file(kUpdateScriptName)));
+}
+
+TEST_F(UpdateWindowTest, NothingOfferedShowsNothing) {
+  struct Case {
+    const char* what;
+    TestResponse page;
+    bool reachable;
+  } cases[] = {
+      {"own version", {200, "1.2.0.0|vornetic", ""}, true},
+      {"server error page", {500, "Internal Server Error", ""}, true},
+      {"bad name", {200, "2.0.0.1|../vornetic", ""}, true},
+      {"no page", {404, "", ""}, true},
+      {"unreachable", {}, false},
+  };
+  for (const Case& c : cases) {
+    ModalResponder responder;
+    server.set("/gxxt/Dgxsj.asp?id=17", c.page);
+    const std::string address =
+        c.reachable ? page_address()
+                    : "http://127.0.0.1:" + std::to_string(testing::closed_port()) + "/gxxt/x";
+    std::string fifth;
+    EXPECT_EQ(fetch_update_info(kProgramVersion, address, "base", "title", fifth), "") << c.what;
+    EXPECT_TRUE(responder.shown().empty()) << c.what;
+  }
+}
+
+TEST_F(UpdateWindowTest, TheCheckAsksOnlyWithAnAddressAndAKey) {
+  serve_page("1.2.0.0|vornetic");
+  struct Case {
+    const char* what;
+    std::string config;
+    bool asks;
+  } cases[] = {
+      {"no key", "update_server_address=" + server.base_url() + "\r\nupdate_program_number=17\r\n",
+       false},
+      {"no address", "update_public_key=" + publisher.public_key_hex() + "\r\n", false},
+      {"both",
+       "update_server_address=" + server.base_url() +
+           "/\r\nupdate_program_number=17\r\nupdate_public_key=" + publisher.public_key_base64() +
+           "\r\n",
+       true},
+  };
+  for (const Case& c : cases) {
+    write_file(folder.file(kProgramConfigFileName), "[config]\r\n" + c.config);
+    ModalResponder responder;
+    check_for_update(folder.path());
+    EXPECT_EQ(requested("/gxxt/Dgxsj.asp?id=17"), c.asks) << c.what;
+    EXPECT_TRUE(responder.shown().empty()) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace vn
