@@ -16,6 +16,10 @@ namespace {
 
 // The chain's own state beside the update globals, under the same update_mutex.
 struct Chain {
+  // At process exit a thread may still be finishing its start; it must not end the process.
+  ~Chain() {
+    if (next_thread.joinable()) next_thread.detach();
+  }
   bool ended = false;
   bool signature_next = true;  // the current file's signature comes before the file
   std::thread next_thread;

@@ -77,11 +77,11 @@ UpdateWindow::UpdateWindow() : ui_(std::make_unique<Ui::UpdateWindow>()) {
 UpdateWindow::~UpdateWindow() = default;
 
 bool UpdateWindow::event(QEvent* event) {
+  // Decided before the base runs: a deferred delete ends this object inside it.
+  const bool first_activation = event->type() == QEvent::WindowActivate && !activated_;
+  if (first_activation) activated_ = true;
   const bool handled = Window<QDialog>::event(event);
-  if (event->type() == QEvent::WindowActivate && !activated_) {
-    activated_ = true;
-    on_update_first_activated();
-  }
+  if (first_activation) on_update_first_activated();
   return handled;
 }
 
