@@ -3,13 +3,16 @@
 #include "app/main_window.h"
 
 #include "app/sheet_view.h"
-#include "dialogs/add_hours_window.h"
 #include "dialogs/about_window.h"
+#include "dialogs/add_hours_window.h"
 #include "dialogs/add_record_window.h"
 #include "dialogs/delete_records_window.h"
 #include "dialogs/help_window.h"
 #include "dialogs/query_window.h"
+#include "dialogs/restore_backup_window.h"
+#include "grid/cell_arithmetic.h"
 #include "grid/cell_properties_window.h"
+#include "grid/free_table_ui.h"
 #include "grid/grid_appearance_window.h"
 #include "grid/print_export.h"
 #include "platform/ui/window.h"
@@ -21,8 +24,10 @@
 namespace vn {
 
 // Database copy and backups.
-void MainWindow::on_main_menu_save_database_as_chosen() {}
-void MainWindow::on_main_menu_restore_backup_chosen() {}
+void MainWindow::on_main_menu_save_database_as_chosen() { save_database_as_chosen(context_, this); }
+void MainWindow::on_main_menu_restore_backup_chosen() {
+  load_window<RestoreBackupWindow>(this, false, context_);
+}
 
 // Printing and export.
 void MainWindow::on_main_menu_print_preview_chosen() {
@@ -43,7 +48,9 @@ void MainWindow::on_main_menu_compute_wages_chosen() {
 }
 
 // Records.
-void MainWindow::on_main_menu_add_record_chosen() { add_blank_record(context_, show_record_notice); }
+void MainWindow::on_main_menu_add_record_chosen() {
+  add_blank_record(context_, show_record_notice);
+}
 void MainWindow::on_main_menu_delete_record_chosen() {
   delete_cursor_record(context_, show_record_notice);
 }
@@ -65,20 +72,42 @@ void MainWindow::on_main_grid_cell_edited(int, int, const QString&) {
 }
 
 // Free-table editing.
-void MainWindow::on_main_grid_mouse_down(int, int) {}
-void MainWindow::on_main_header_grid_cell_edited(int, int, const QString&) {}
-void MainWindow::on_main_menu_open_grid_file_chosen() {}
-void MainWindow::on_main_menu_save_grid_file_chosen() {}
-void MainWindow::on_main_menu_add_column_chosen() {}
-void MainWindow::on_main_menu_insert_column_chosen() {}
-void MainWindow::on_main_menu_add_row_chosen() {}
-void MainWindow::on_main_menu_insert_row_chosen() {}
-void MainWindow::on_main_menu_delete_row_chosen() {}
-void MainWindow::on_main_menu_delete_column_chosen() {}
-void MainWindow::on_main_menu_clear_grid_chosen() {}
-void MainWindow::on_main_menu_merge_cells_chosen() {}
-void MainWindow::on_main_menu_split_cells_chosen() {}
-void MainWindow::on_main_menu_edit_header_chosen() {}
+void MainWindow::on_main_grid_mouse_down(int, int) { hide_header_editor(*header_grid); }
+void MainWindow::on_main_header_grid_cell_edited(int, int, const QString&) {
+  copy_header_cell(context_.header_grid, context_.main_grid);
+}
+void MainWindow::on_main_menu_open_grid_file_chosen() {
+  open_main_grid_file(context_, modal_grid_prompts(this));
+}
+void MainWindow::on_main_menu_save_grid_file_chosen() {
+  save_main_grid_file(context_, modal_grid_prompts(this));
+}
+void MainWindow::on_main_menu_add_column_chosen() {
+  add_grid_column(context_, 1, modal_grid_prompts(this));
+}
+void MainWindow::on_main_menu_insert_column_chosen() {
+  add_grid_column(context_, 0, modal_grid_prompts(this));
+}
+void MainWindow::on_main_menu_add_row_chosen() {
+  add_grid_row(context_, 1, modal_grid_prompts(this));
+}
+void MainWindow::on_main_menu_insert_row_chosen() {
+  add_grid_row(context_, 0, modal_grid_prompts(this));
+}
+void MainWindow::on_main_menu_delete_row_chosen() {
+  delete_cursor_row(context_, modal_grid_prompts(this));
+}
+void MainWindow::on_main_menu_delete_column_chosen() {
+  delete_cursor_column(context_, modal_grid_prompts(this));
+}
+void MainWindow::on_main_menu_clear_grid_chosen() {
+  clear_grid_body(context_, modal_grid_prompts(this));
+}
+void MainWindow::on_main_menu_merge_cells_chosen() {
+  merge_selected_cells(context_, modal_grid_prompts(this));
+}
+void MainWindow::on_main_menu_split_cells_chosen() { split_cursor_cell(context_); }
+void MainWindow::on_main_menu_edit_header_chosen() { show_header_editor(*main_grid, *header_grid); }
 
 // Cell properties.
 void MainWindow::on_main_menu_cell_properties_chosen() {
@@ -86,14 +115,30 @@ void MainWindow::on_main_menu_cell_properties_chosen() {
 }
 
 // Cell arithmetic.
-void MainWindow::on_main_menu_add_columns_chosen() {}
-void MainWindow::on_main_menu_subtract_columns_chosen() {}
-void MainWindow::on_main_menu_multiply_columns_chosen() {}
-void MainWindow::on_main_menu_divide_columns_chosen() {}
-void MainWindow::on_main_menu_add_value_chosen() {}
-void MainWindow::on_main_menu_subtract_value_chosen() {}
-void MainWindow::on_main_menu_multiply_value_chosen() {}
-void MainWindow::on_main_menu_divide_value_chosen() {}
+void MainWindow::on_main_menu_add_columns_chosen() {
+  column_arithmetic(context_, kArithmeticAdd, modal_grid_prompts(this));
+}
+void MainWindow::on_main_menu_subtract_columns_chosen() {
+  column_arithmetic(context_, kArithmeticSubtract, modal_grid_prompts(this));
+}
+void MainWindow::on_main_menu_multiply_columns_chosen() {
+  column_arithmetic(context_, kArithmeticMultiply, modal_grid_prompts(this));
+}
+void MainWindow::on_main_menu_divide_columns_chosen() {
+  column_arithmetic(context_, kArithmeticDivide, modal_grid_prompts(this));
+}
+void MainWindow::on_main_menu_add_value_chosen() {
+  apply_value_to_selected_cells(context_, kArithmeticAdd, modal_grid_prompts(this));
+}
+void MainWindow::on_main_menu_subtract_value_chosen() {
+  apply_value_to_selected_cells(context_, kArithmeticSubtract, modal_grid_prompts(this));
+}
+void MainWindow::on_main_menu_multiply_value_chosen() {
+  apply_value_to_selected_cells(context_, kArithmeticMultiply, modal_grid_prompts(this));
+}
+void MainWindow::on_main_menu_divide_value_chosen() {
+  apply_value_to_selected_cells(context_, kArithmeticDivide, modal_grid_prompts(this));
+}
 
 // Grid appearance and skins.
 void MainWindow::on_main_menu_grid_appearance_chosen() {

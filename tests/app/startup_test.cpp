@@ -15,15 +15,17 @@
 #include "app_test_support.h"
 #include "dialogs/about_window.h"
 #include "dialogs/add_hours_window.h"
-#include "dialogs/help_window.h"
 #include "dialogs/admin_login_window.h"
+#include "dialogs/help_window.h"
 #include "dialogs/new_sheet_window.h"
 #include "dialogs/query_window.h"
+#include "dialogs/restore_backup_window.h"
 #include "grid/grid_layouts.h"
 #include "grid/print_export.h"
 #include "platform/gridctl/view/grid_view.h"
 #include "platform/profile/profile.h"
 #include "platform/text/clock.h"
+#include "platform/text/text.h"
 #include "settings/remembered_passwords.h"
 #include "skins/embedded_zip_library.h"
 #include "wages/wage_window.h"
@@ -449,7 +451,8 @@ TEST_F(Running, AboutIsModalAndHelpIsNot) {
 
 TEST_F(Running, PrintAndExportHandTheMainGridOut) {
   const std::string pdf = folder.file("grid.pdf");
-  window->findChild<PrinterUnit*>(QStringLiteral("打印机1"))->set_output_file(QString::fromStdString(pdf));
+  window->findChild<PrinterUnit*>(QStringLiteral("打印机1"))
+      ->set_output_file(QString::fromStdString(pdf));
   window->toolbar_buttons[kToolbarPrint]->trigger();
   EXPECT_GT(std::filesystem::file_size(pdf), 0u);
 
@@ -466,6 +469,48 @@ TEST_F(Running, OpenSheetNeedsADatabaseFile) {
   window->on_main_menu_open_sheet_chosen();
   EXPECT_EQ(responder.messages(),
             QStringList{QStringLiteral("没有可打开的考勤！请新建后再操作。")});
+}
+
+TEST_F(Running, TableMenuEditsTheRecordsOrTheFreeTable) {
+  // Bound: a cell arithmetic result reaches the record; the free-table commands refuse.
+  context.main_grid.set_cursor(1, 3);
+  const std::string before = cell(1, 3);
+  responder.answer_input(QStringLiteral("2"));
+  window->on_main_menu_add_value_chosen();
+  const double expected = text_to_number(before) + 2;
+  EXPECT_EQ(cell(1, 3), number_to_text(expected));
+  RecordSet rs = context.attendance_db.db_query("select [正班工时] from [一月]");
+  EXPECT_EQ(context.attendance_db.field(rs, 1).to_double(), expected);
+  context.attendance_db.close_record_set(rs);
+  const int rows = context.main_grid.rows();
+  window->on_main_menu_add_row_chosen();
+  EXPECT_EQ(responder.messages().value(0),
+            QStringLiteral("数据库打开状态不能进行此操作！请先关闭数据库。"));
+  EXPECT_EQ(context.main_grid.rows(), rows);
+
+  // Free table after closing the database: rows are added, and a grid file goes out and back.
+  window->on_main_menu_close_database_chosen();
+  window->on_main_menu_add_row_chosen();
+  EXPECT_EQ(context.main_grid.rows(), rows + 1);
+  const std::string file = folder.file("table.kqb");
+  responder.answer_file(QString::fromStdString(file));
+  window->on_main_menu_save_grid_file_chosen();
+  context.main_grid.set_cell_text(1, 1, "changed");
+  responder.answer_file(QString::fromStdString(file));
+  window->on_main_menu_open_grid_file_chosen();
+  EXPECT_EQ(cell(1, 1), "张三");
+  EXPECT_EQ(context.main_grid.rows(), rows + 1);
+}
+
+TEST_F(Running, DatabaseMenuSavesACopyAndOpensTheRestoreWindow) {
+  const std::string copy = folder.file("copy.mdb");
+  responder.answer_file(QString::fromStdString(copy));
+  window->on_main_menu_save_database_as_chosen();
+  EXPECT_EQ(responder.messages().value(0), QStringLiteral("保存成功"));
+  AttendanceDb other;
+  EXPECT_TRUE(other.db_open(copy, "", "pw"));
+  window->on_main_menu_restore_backup_chosen();
+  EXPECT_NE(live_window<RestoreBackupWindow>(), nullptr);
 }
 
 TEST_F(Running, ClosingTheWindowClosesTheDatabase) {
