@@ -1,0 +1,33 @@
+#include "skins/skin_menu.h"
+
+#include <QString>
+
+#include "platform/profile/profile.h"
+#include "platform/ui/modal.h"
+#include "settings/settings_file.h"
+#include "skins/skins.h"
+
+namespace vn {
+namespace {
+
+constexpr std::string_view kSkinKey = "pifu";
+
+void take_step(const std::string& settings_path, SkinStep (*step)(std::string_view)) {
+  const SkinStep next = step(ini_read(settings_path, kSectionPeizhi, kSkinKey, kMenuSkinDefault));
+  if (next.notice) message_box(QString::fromUtf8(kNoSkinNotice), QString(), kIconInformation);
+  apply_skin_number(next.number);
+  // A failed write keeps the old number, so the next step starts from it again.
+  ini_write(settings_path, kSectionPeizhi, kSkinKey, std::to_string(next.number));
+}
+
+}  // namespace
+
+void choose_previous_skin(const std::string& settings_path) {
+  take_step(settings_path, previous_skin_step);
+}
+
+void choose_next_skin(const std::string& settings_path) {
+  take_step(settings_path, next_skin_step);
+}
+
+}  // namespace vn
