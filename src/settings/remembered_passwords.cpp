@@ -132,6 +132,7 @@ std::string encipher(const std::string& password, const Key& key) {
 }
 
 std::optional<std::string> decipher(std::string_view encoded, const Key& key) {
+  if (encoded.empty()) return std::nullopt;  // nothing after the prefix
   std::vector<unsigned char> box(encoded.size());
   std::size_t length = 0;
   if (sodium_base642bin(box.data(), box.size(), encoded.data(), encoded.size(), nullptr, &length,
