@@ -6,6 +6,7 @@
 #include <QThread>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "embedded/skinengine/she_format.h"
 #include "embedded/skinengine/skin_engine_api.h"
