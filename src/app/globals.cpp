@@ -1,9 +1,15 @@
 #include "app/globals.h"
 
+#include <atomic>
+
 namespace vn {
 namespace {
 std::unique_ptr<Globals> the_globals;
+std::atomic<int> background_users{0};
 }  // namespace
+
+GlobalsInUse::GlobalsInUse() { ++background_users; }
+GlobalsInUse::~GlobalsInUse() { --background_users; }
 
 void init_globals() { the_globals = std::make_unique<Globals>(); }
 
@@ -13,6 +19,7 @@ void free_globals() {
     the_globals->download_object->stop();
     the_globals->download_object.reset();
   }
+  if (background_users.load() > 0) return;
   the_globals.reset();
 }
 

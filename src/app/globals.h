@@ -104,6 +104,17 @@ struct Globals {
   void* zip_library_module = nullptr;
 };
 
+// Held by a background thread (the update check) for as long as it may touch the global state.
+// While one is held, free_globals stops the download but leaves the state in place, so a thread
+// still waiting on the network when the program ends never writes into freed memory.
+class GlobalsInUse {
+ public:
+  GlobalsInUse();
+  ~GlobalsInUse();
+  GlobalsInUse(const GlobalsInUse&) = delete;
+  GlobalsInUse& operator=(const GlobalsInUse&) = delete;
+};
+
 // Creates the global state with its initial values (replacing any earlier one).
 void init_globals();
 // Releases the global state: stops a download that is still running and frees every text.

@@ -1,4 +1,5 @@
 // The start-up sequence and the end of the main window.
+#include <memory>
 #include <thread>
 
 #include "app/globals.h"
@@ -11,6 +12,7 @@
 #include "platform/text/clock.h"
 #include "platform/ui/modal.h"
 #include "sheets/database_file.h"
+#include "update/update_check.h"
 
 namespace vn {
 
@@ -54,7 +56,10 @@ void MainWindow::on_main_created() {
     message_box(QStringLiteral("打开考勤数据库失败"), QString(), kIconWarning);
   }
   apply_interface_settings(context_);
-  std::thread(update_check_thread).detach();
+  // The thread holds the global state so that it outlives the program's own exit routine.
+  std::thread([folder = context_.program_folder, in_use = std::make_shared<GlobalsInUse>()] {
+    update_check_thread(folder);
+  }).detach();
 }
 
 void MainWindow::on_main_destroyed() { context_.attendance_db.db_close(); }

@@ -31,6 +31,4 @@ void apply_interface_settings(ProgramContext& context) {
   apply_interface_settings(context.main_grid, globals().settings_path);
 }
 
-void update_check_thread() {}
-
 }  // namespace vn

@@ -1,5 +1,5 @@
 // The places in the start-up sequence whose work is done by other parts of the program: the
-// stored skin, the stored grid appearance and the update check.
+// stored skin and the stored grid appearance.
 #pragma once
 
 #include <vector>
@@ -16,8 +16,5 @@ void clear_applied_skin_numbers();
 
 // Applies the stored appearance (section jiemian) to the main grid.
 void apply_interface_settings(ProgramContext& context);
-
-// Body of the background update check started at the end of start-up.
-void update_check_thread();
 
 }  // namespace vn
