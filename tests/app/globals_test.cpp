@@ -34,5 +34,20 @@ TEST(Globals, FreeingStopsARunningDownloadAndInitStartsAfresh) {
   free_globals();  // harmless twice
 }
 
+TEST(Globals, AThreadStillUsingTheStateKeepsItThroughTheExitRoutine) {
+  int stops = 0;
+  init_globals();
+  Globals* state = &globals();
+  globals().download_object = std::make_unique<RecordingDownload>(stops);
+  {
+    GlobalsInUse in_use;
+    free_globals();
+    EXPECT_EQ(stops, 1) << "the download still stops";
+    EXPECT_EQ(&globals(), state) << "the state stays for the thread";
+    globals().update_notes = "written late";
+  }
+  free_globals();
+}
+
 }  // namespace
 }  // namespace vn
