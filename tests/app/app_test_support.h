@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "../platform/db/temp_folder.h"
 #include "platform/db/attendance_db.h"
 #include "sheets/database_file.h"
+#include "support/temp_folder.h"
 
 namespace vn::testing {
 

@@ -11,6 +11,7 @@
 #include "dialogs/add_hours.h"
 #include "platform/db/attendance_db.h"
 #include "sheets/database_file.h"
+#include "support/temp_folder.h"
 
 namespace vn::testing {
 
@@ -27,21 +28,15 @@ struct Stored {
 class HoursSheet {
  public:
   HoursSheet() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vn-hours-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) folder_ = pattern;
-    path_ = folder_ + "/kq.mdb";
+    path_ = folder_.file("kq.mdb");
     EXPECT_TRUE(create_database_table(db, path_, kSheet, kSheetColumnList, "口令", false));
     EXPECT_TRUE(db.db_open(path_, "", "口令"));
   }
-  ~HoursSheet() {
-    db.db_close();
-    std::error_code ignored;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-  }
+  ~HoursSheet() { db.db_close(); }
   HoursSheet(const HoursSheet&) = delete;
   HoursSheet& operator=(const HoursSheet&) = delete;
 
-  std::string file(const std::string& name) const { return folder_ + "/" + name; }
+  std::string file(const std::string& name) const { return folder_.file(name); }
 
   void add(const Stored& r) {
     ASSERT_TRUE(db.db_execute(
@@ -75,7 +70,8 @@ class HoursSheet {
   AttendanceDb db;
 
  private:
-  std::string folder_, path_;
+  TempFolder folder_;
+  std::string path_;
 };
 
 }  // namespace vn::testing

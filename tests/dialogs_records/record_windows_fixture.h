@@ -3,10 +3,10 @@
 
 #include <QWidget>
 
-#include "../platform/ui/qt_app.h"
 #include "../sheets_records/records_fixture.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/window.h"
+#include "support/qt_app.h"
 
 namespace vn::testing {
 

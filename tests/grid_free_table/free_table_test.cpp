@@ -7,10 +7,10 @@
 #include <functional>
 #include <optional>
 
-#include "../platform/db/temp_folder.h"
 #include "app/globals.h"
 #include "grid_fixture.h"
 #include "platform/gridctl/grid_file.h"
+#include "support/temp_folder.h"
 
 namespace vn {
 namespace {

@@ -8,6 +8,7 @@
 
 #include "platform/text/text.h"
 #include "settings/settings_file.h"
+#include "support/temp_folder.h"
 
 namespace vn {
 namespace {
@@ -17,14 +18,13 @@ namespace fs = std::filesystem;
 class ProgramConfigTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vn_config_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = temp_.path();
+    ASSERT_FALSE(folder_.empty());
   }
-  void TearDown() override { fs::remove_all(folder_); }
   void put(const std::string& utf8) {
     std::ofstream(folder_ + "/vornetic.ini", std::ios::binary) << utf8_to_gbk(utf8);
   }
+  testing::TempFolder temp_;
   std::string folder_;
 };
 

@@ -11,6 +11,7 @@
 
 #include "platform/profile/profile.h"
 #include "platform/text/text.h"
+#include "support/temp_folder.h"
 
 namespace vn {
 namespace {
@@ -20,27 +21,21 @@ namespace fs = std::filesystem;
 class RememberedPasswordsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vn_settings_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    root_ = temp_.path();
+    ASSERT_FALSE(root_.empty());
     key_folder_ = root_ + "/config/vornetic";
     settings_ = root_ + "/kqbpz.ini";
     set_password_key_folder(key_folder_);
   }
-  void TearDown() override {
-    set_password_key_folder("");
-    fs::remove_all(root_);
-  }
+  void TearDown() override { set_password_key_folder(""); }
 
   std::string key_file() const { return key_folder_ + "/password.key"; }
   std::string stored(const std::string& base_name) const {
     return ini_read(settings_, "kmima", base_name, "<missing>");
   }
-  std::string file_bytes() const {
-    std::ifstream in(settings_, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string file_bytes() const { return testing::read_bytes(settings_); }
 
+  testing::TempFolder temp_;
   std::string root_, key_folder_, settings_;
 };
 

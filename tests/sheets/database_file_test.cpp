@@ -6,7 +6,8 @@
 
 #include "platform/db/attendance_db.h"
 #include "settings/remembered_passwords.h"
-#include "temp_folder.h"
+#include "support/sqlcipher_cli.h"
+#include "support/temp_folder.h"
 
 namespace vn {
 namespace {

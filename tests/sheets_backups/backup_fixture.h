@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -84,22 +82,10 @@ class BackupFixture : public ::testing::Test {
   }
 
   // Every name in the program folder: a failed copy must leave no temporary file behind.
-  std::vector<std::string> folder_entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_path(folder)))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> folder_entries() const { return folder.entries(); }
 
   TempFolder folder;
   ProgramContext context;
 };
-
-// A file that cannot be a whole database: empty, or cut off inside a page.
-inline void write_bytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 }  // namespace vn::testing

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "../platform/db/temp_folder.h"
 #include "app/globals.h"
 #include "app/program_context.h"
 #include "app/sheet_view.h"
@@ -17,6 +16,7 @@
 #include "platform/text/clock.h"
 #include "sheets/database_file.h"
 #include "sheets/record_commands.h"
+#include "support/temp_folder.h"
 
 namespace vn::testing {
 

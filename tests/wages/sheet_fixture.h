@@ -11,7 +11,7 @@
 #include "app/globals.h"
 #include "app/program_context.h"
 #include "sheets/database_file.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace vn::testing {
 

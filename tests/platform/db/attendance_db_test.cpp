@@ -5,12 +5,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "platform/db/sqlite_file.h"
 #include "sheets/database_file.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace vn {
 namespace {

@@ -12,24 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace vn {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "gridfile-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempFolder() { fs::remove_all(path_); }
-  std::string file(const char* name) const { return (path_ / name).string(); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using testing::TempFolder;
 
 struct StructureCounter : GridObserver {
   int count = 0;
@@ -119,7 +109,7 @@ TEST(GridFile, SaveReplacesAtomicallyAndReportsFailure) {
 
   EXPECT_FALSE(save_grid_file(rich_grid(), dir.file("missing/a.kqb")));
   EXPECT_FALSE(load_grid_file(loaded, dir.file("none.kqb")));
-  EXPECT_FALSE(load_grid_file(loaded, dir.path().string()));  // a folder
+  EXPECT_FALSE(load_grid_file(loaded, dir.path()));  // a folder
 }
 
 // Header: 8 magic, u16 version, u16 flags, u32 length, u32 CRC; the payload follows.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/text/text.h"
+#include "support/temp_folder.h"
 
 namespace vn {
 namespace {
@@ -23,27 +24,17 @@ namespace fs = std::filesystem;
 class ProfileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vn_profile_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = temp_.path();
+    ASSERT_FALSE(folder_.empty());
     path_ = folder_ + "/kqbpz.ini";
   }
-  void TearDown() override { fs::remove_all(folder_); }
 
   void put(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
-  std::string bytes() const {
-    std::ifstream in(path_, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string bytes() const { return testing::read_bytes(path_); }
   // Only the settings file itself: a temporary file must never be left behind.
-  std::vector<std::string> folder_entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    return names;
-  }
+  std::vector<std::string> folder_entries() const { return temp_.entries(); }
 
+  testing::TempFolder temp_;
   std::string folder_;
   std::string path_;
 };

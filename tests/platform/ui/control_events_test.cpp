@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "platform/ui/edit_box.h"
-#include "qt_app.h"
+#include "support/qt_app.h"
 
 namespace vn {
 namespace {

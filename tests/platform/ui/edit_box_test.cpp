@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <functional>
 
-#include "qt_app.h"
+#include "support/qt_app.h"
 
 namespace vn {
 namespace {

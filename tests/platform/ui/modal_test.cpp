@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "platform/ui/window.h"
-#include "qt_app.h"
+#include "support/qt_app.h"
 
 namespace vn {
 namespace {

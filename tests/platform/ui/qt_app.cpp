@@ -1,23 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <QApplication>
-
-namespace {
-
-class QtApplication : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "ui_test";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
-  }
-  void TearDown() override { delete app_; }
-
- private:
-  QApplication* app_ = nullptr;
-};
-
-[[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(new QtApplication);
-
-}  // namespace
+// Kept only for test binaries that still list this file among their sources; the others link
+// vn_test_qt_app. Remove once none names it.
+#include "../../support/qt_app.cpp"

@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "platform/ui/modal.h"
-#include "qt_app.h"
+#include "support/qt_app.h"
 
 namespace vn {
 namespace {

@@ -14,6 +14,7 @@
 #include "platform/xlsx/xlsx_xml.h"
 #include "platform/xlsx/zip_library_writer.h"
 #include "skins/embedded_zip_library.h"
+#include "support/temp_folder.h"
 
 namespace vn {
 namespace {
@@ -43,29 +44,7 @@ std::string part(const XlsxWorkbook& book, const std::string& name) {
   return {};
 }
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "vn-xlsx-test-XXXXXX").string();
-    path_ = mkdtemp(pattern.data()) ? pattern : "";
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::permissions(path_, fs::perms::owner_all, ignored);
-    fs::remove_all(path_, ignored);
-  }
-  std::string operator/(const std::string& name) const { return (fs::path(path_) / name).string(); }
-  std::vector<std::string> names() const {
-    std::vector<std::string> out;
-    for (const auto& entry : fs::directory_iterator(path_))
-      out.push_back(entry.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
-
- private:
-  std::string path_;
-};
+using testing::TempFolder;
 
 // A packer that refuses, as a full disk would; it leaves a partial file behind as a real one can.
 class FailingWriter : public PackageWriter {
@@ -192,8 +171,8 @@ TEST(XlsxWorkbookSave, ReadBackByARealReader) {
         book.set_cell(1, 1 + static_cast<int>(i % 3), 1 + static_cast<int>(i / 3), texts[i]));
   ASSERT_TRUE(book.set_cell(1, 6, 2, ""));  // an empty row still counts
 
-  const std::string written = book.save_workbook(dir / "book");
-  ASSERT_EQ(written, dir / "book.xlsx");
+  const std::string written = book.save_workbook(dir.file("book"));
+  ASSERT_EQ(written, dir.file("book.xlsx"));
   const test::ReadBook read = test::read_workbook(written);
   ASSERT_TRUE(read.ok) << read.error;
   EXPECT_EQ(read.sheets, 1);
@@ -212,8 +191,8 @@ TEST(XlsxWorkbookSave, ReadBackByARealReader) {
     EXPECT_EQ(read.at(reference), cell) << reference << ": " << read.at(reference).value;
   // After the exit routine a save looks the library's exports up again.
   xlsx_writer_exit();
-  EXPECT_EQ(book.save_workbook(dir / "again.xlsx"), dir / "again.xlsx");
-  EXPECT_EQ(test::read_workbook(dir / "again.xlsx").at("A1").value, "姓名");
+  EXPECT_EQ(book.save_workbook(dir.file("again.xlsx")), dir.file("again.xlsx"));
+  EXPECT_EQ(test::read_workbook(dir.file("again.xlsx")).at("A1").value, "姓名");
 }
 
 TEST(XlsxWorkbookSave, ExistingFilesAreNeverTouched) {
@@ -222,59 +201,59 @@ TEST(XlsxWorkbookSave, ExistingFilesAreNeverTouched) {
   XlsxWorkbook book;
   ASSERT_TRUE(book.new_workbook());
   ASSERT_TRUE(book.set_cell(1, 1, 1, "first"));
-  const std::string first = book.save_workbook(dir / "a.xlsx");
-  ASSERT_EQ(first, dir / "a.xlsx");
+  const std::string first = book.save_workbook(dir.file("a.xlsx"));
+  ASSERT_EQ(first, dir.file("a.xlsx"));
   const std::string first_bytes = file_text(first);
 
   // The real tick count names the second file.
   ASSERT_TRUE(book.set_cell(1, 1, 1, "second"));
-  const std::string second = book.save_workbook(dir / "a.xlsx");
+  const std::string second = book.save_workbook(dir.file("a.xlsx"));
   EXPECT_TRUE(std::regex_match(second, std::regex(".*/a_OOXML_[0-9]+\\.xlsx"))) << second;
   EXPECT_EQ(file_text(first), first_bytes);
   EXPECT_EQ(test::read_workbook(second).at("A1").value, "second");
 
   // A replacement name already taken moves on to the next tick rather than overwrite it.
   book.set_tick_source([] { return 777; });
-  std::ofstream(dir / "a_OOXML_777.xlsx") << "keep";
-  const std::string third = book.save_workbook(dir / "a");
-  EXPECT_EQ(third, dir / "a_OOXML_778.xlsx");
-  EXPECT_EQ(file_text(dir / "a_OOXML_777.xlsx"), "keep");
+  std::ofstream(dir.file("a_OOXML_777.xlsx")) << "keep";
+  const std::string third = book.save_workbook(dir.file("a"));
+  EXPECT_EQ(third, dir.file("a_OOXML_778.xlsx"));
+  EXPECT_EQ(file_text(dir.file("a_OOXML_777.xlsx")), "keep");
   EXPECT_EQ(file_text(first), first_bytes);
 
   // Capitals are not the extension: the name gets ".xlsx" after them.
-  EXPECT_EQ(book.save_workbook(dir / "b.XLSX"), dir / "b.XLSX.xlsx");
-  EXPECT_TRUE(test::read_workbook(dir / "b.XLSX.xlsx").ok);
+  EXPECT_EQ(book.save_workbook(dir.file("b.XLSX")), dir.file("b.XLSX.xlsx"));
+  EXPECT_TRUE(test::read_workbook(dir.file("b.XLSX.xlsx")).ok);
 }
 
 TEST(XlsxWorkbookSave, FailuresReturnEmptyAndLeaveNoFile) {
   map_zip_library();
   TempFolder dir;
-  fs::create_directory(dir / "locked");
-  fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  fs::create_directory(dir.file("locked"));
+  fs::permissions(dir.file("locked"), fs::perms::owner_read | fs::perms::owner_exec);
   const bool root = geteuid() == 0;  // root writes into a read-only folder anyway
 
   XlsxWorkbook book;
   ASSERT_TRUE(book.new_workbook());
   ASSERT_TRUE(book.set_cell(1, 1, 1, "x"));
   if (!root) {
-    EXPECT_EQ(book.save_workbook(dir / "locked/a.xlsx"), "");
+    EXPECT_EQ(book.save_workbook(dir.file("locked/a.xlsx")), "");
   }
-  EXPECT_EQ(book.save_workbook(dir / "missing/a.xlsx"), "");
+  EXPECT_EQ(book.save_workbook(dir.file("missing/a.xlsx")), "");
   EXPECT_EQ(book.save_workbook(""), "");
 
   XlsxWorkbook failing(std::make_shared<FailingWriter>());
   ASSERT_TRUE(failing.new_workbook());
-  EXPECT_EQ(failing.save_workbook(dir / "full.xlsx"), "");
+  EXPECT_EQ(failing.save_workbook(dir.file("full.xlsx")), "");
 
   // A writer without a mapped library packs nothing.
   void* module = globals().zip_library_module;
   globals().zip_library_module = nullptr;
-  EXPECT_EQ(book.save_workbook(dir / "nolib.xlsx"), "");
+  EXPECT_EQ(book.save_workbook(dir.file("nolib.xlsx")), "");
   globals().zip_library_module = module;
 
-  const std::vector<std::string> left = dir.names();
+  const std::vector<std::string> left = dir.entries();
   EXPECT_EQ(left, std::vector<std::string>{"locked"});
-  EXPECT_TRUE(fs::is_empty(dir / "locked"));
+  EXPECT_TRUE(fs::is_empty(dir.file("locked")));
 }
 
 }  // namespace
