@@ -19,6 +19,7 @@
 #include "settings/settings_file.h"
 #include "sheets/cell_write_back.h"
 #include "sheets/record_commands.h"
+#include "skins/skin_menu.h"
 #include "wages/wage_window.h"
 
 namespace vn {
@@ -144,8 +145,10 @@ void MainWindow::on_main_menu_divide_value_chosen() {
 void MainWindow::on_main_menu_grid_appearance_chosen() {
   show_grid_appearance_window(this, context_.main_grid, globals().settings_path);
 }
-void MainWindow::on_main_menu_previous_skin_chosen() {}
-void MainWindow::on_main_menu_next_skin_chosen() {}
+void MainWindow::on_main_menu_previous_skin_chosen() {
+  choose_previous_skin(globals().settings_path);
+}
+void MainWindow::on_main_menu_next_skin_chosen() { choose_next_skin(globals().settings_path); }
 
 // Help and about.
 void MainWindow::on_main_menu_usage_help_chosen() { load_window<HelpWindow>(this, false); }

@@ -12,6 +12,7 @@
 #include "platform/text/clock.h"
 #include "platform/ui/modal.h"
 #include "sheets/database_file.h"
+#include "skins/skins.h"
 #include "update/update_check.h"
 
 namespace vn {

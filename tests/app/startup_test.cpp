@@ -28,6 +28,7 @@
 #include "platform/text/text.h"
 #include "settings/remembered_passwords.h"
 #include "skins/embedded_zip_library.h"
+#include "skins/skins.h"
 #include "wages/wage_window.h"
 #include "window_test_support.h"
 
@@ -37,6 +38,16 @@ namespace {
 using testing::drive;
 using testing::make_sheet;
 using testing::Record;
+
+// The application's style sheet once built-in skin n alone is attached.
+QString skin_style(int n) {
+  const QString before = qApp->styleSheet();
+  qApp->setStyleSheet(QString());
+  apply_skin_number(n);
+  const QString style = qApp->styleSheet();
+  qApp->setStyleSheet(before);
+  return style;
+}
 
 std::function<void(QWidget*)> log_in(const QString& password, bool remember = false) {
   return drive<AdminLoginWindow>([password, remember](AdminLoginWindow& w) {
@@ -60,7 +71,6 @@ class StartUp : public ::testing::Test {
  protected:
   void SetUp() override {
     init_globals();
-    clear_applied_skin_numbers();
     set_password_key_folder(folder.file("keys"));
     clock_set(DateTimeParts{2024, 3, 15, 9, 30, 0});
     context.program_folder = testing::folder_path(folder);
@@ -70,6 +80,7 @@ class StartUp : public ::testing::Test {
     testing::process_until([] { return live_window<MainWindow>() == nullptr; });
     // Closed windows still point at this test's context until they are deleted.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qApp->setStyleSheet(QString());  // a skin stays on the whole application
     clock_set(std::nullopt);
     set_password_key_folder("");
     free_globals();
@@ -97,7 +108,7 @@ TEST_F(StartUp, DefaultDatabaseWithoutSettingsFile) {
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(responder.shown(ModalKind::window).at(0).title, QStringLiteral("管理员登录"));
-  EXPECT_EQ(applied_skin_numbers(), std::vector<int>{3});
+  EXPECT_EQ(qApp->styleSheet(), skin_style(3));
   EXPECT_EQ(globals().current_table, "");
   EXPECT_EQ(w->windowTitle().toStdString(), "员工Vornetic——" + default_db + "——");
   EXPECT_TRUE(context.attendance_db.is_open());
@@ -111,17 +122,20 @@ TEST_F(StartUp, DefaultDatabaseWithoutSettingsFile) {
 TEST_F(StartUp, StoredSkinNumberReachesTheSkinCall) {
   struct Case {
     std::optional<std::string> pifu;
-    std::vector<int> applied;
+    int skin;  // 0: none attached
   };
   const Case cases[] = {
-      {std::nullopt, {3}}, {"0", {}}, {"16", {16}}, {"abc", {0}}, {"7", {7}},
+      {std::nullopt, 3}, {"0", 0}, {"16", 0}, {"abc", 0}, {"7", 7},
   };
   for (const Case& c : cases) {
-    clear_applied_skin_numbers();
+    qApp->setStyleSheet(QString());
+    globals().skin_engine_loaded = 0;
     if (c.pifu) set("pifu", *c.pifu);
     set("dangqianku", folder.file("missing.mdb"));
     EXPECT_EQ(start(), nullptr) << "the cancelled new-sheet window ends start-up";
-    EXPECT_EQ(applied_skin_numbers(), c.applied) << c.pifu.value_or("(missing)");
+    EXPECT_EQ(qApp->styleSheet(), c.skin ? skin_style(c.skin) : QString())
+        << c.pifu.value_or("(missing)");
+    EXPECT_EQ(globals().skin_engine_loaded, c.skin ? 1 : 0);
   }
 }
 
@@ -511,6 +525,17 @@ TEST_F(Running, DatabaseMenuSavesACopyAndOpensTheRestoreWindow) {
   EXPECT_TRUE(other.db_open(copy, "", "pw"));
   window->on_main_menu_restore_backup_chosen();
   EXPECT_NE(live_window<RestoreBackupWindow>(), nullptr);
+}
+
+TEST_F(Running, SkinMenuStepsThroughTheBuiltInSkins) {
+  set("pifu", "3");
+  window->on_main_menu_next_skin_chosen();
+  EXPECT_EQ(ini_read(ini, "peizhi", "pifu", ""), "4");
+  EXPECT_EQ(qApp->styleSheet(), skin_style(4));
+  window->on_main_menu_previous_skin_chosen();
+  window->on_main_menu_previous_skin_chosen();
+  EXPECT_EQ(ini_read(ini, "peizhi", "pifu", ""), "2");
+  EXPECT_EQ(qApp->styleSheet(), skin_style(2));
 }
 
 TEST_F(Running, ClosingTheWindowClosesTheDatabase) {
