@@ -11,6 +11,8 @@
 #include "platform/profile/profile.h"
 #include "platform/text/clock.h"
 #include "platform/ui/modal.h"
+#include "settings/settings_file.h"
+#include "sheets/backups.h"
 #include "sheets/database_file.h"
 #include "skins/skins.h"
 #include "update/update_check.h"
@@ -20,8 +22,8 @@ namespace vn {
 void MainWindow::on_main_created() {
   Globals& g = globals();
   AttendanceDb& db = context_.attendance_db;
-  g.settings_path = context_.program_file("kqbpz.ini");
-  const std::string default_database = context_.program_file("lumosj.mdb");
+  g.settings_path = context_.program_file(std::string(kSettingsFileName));
+  const std::string default_database = context_.program_file(std::string(kDefaultDatabaseName));
   g.current_database_path = ini_read(g.settings_path, "peizhi", "dangqianku", default_database);
   set_grid_columns(context_, attendance_layout);
 

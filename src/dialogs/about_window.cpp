@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QUrl>
 
+#include "app/program_version.h"
 #include "platform/ui/control_events.h"
 #include "ui_about_window.h"
 
@@ -78,8 +79,7 @@ AboutWindow::AboutWindow() : ui_(std::make_unique<Ui::AboutWindow>()) {
 AboutWindow::~AboutWindow() = default;
 
 void AboutWindow::on_about_created() {
-  version_label->setText(QStringLiteral("版本：") +
-                         QString::fromUtf8(kProgramVersion.data(), kProgramVersion.size()));
+  version_label->setText(QStringLiteral("版本：") + QString::fromUtf8(kProgramVersion));
   contact_link->setText(unsealed(kContactCaption));
   home_link->setText(unsealed(kHomeCaption));
   credits_label->setText(unsealed(kCredits));

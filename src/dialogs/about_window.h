@@ -20,9 +20,6 @@ class AboutWindow;
 
 namespace vn {
 
-// The program's own version, also what the update check compares with the offered one.
-inline constexpr std::string_view kProgramVersion = "1.2.0.0";
-
 // Texts kept in the program's data in a scrambled form and unscrambled just before use, so they
 // do not stand in the executable as plain strings. Obfuscation, not secrecy: anyone holding the
 // program can undo it. Each byte is XORed with a key stream that depends on its position only.
