@@ -20,13 +20,6 @@ bool is_number_field(int position) {
   return std::find(kNumberFields.begin(), kNumberFields.end(), position) != kNumberFields.end();
 }
 
-std::string_view trim(std::string_view text) {
-  const auto blank = [](char c) { return c > 0 && c <= ' '; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 void add_comparison(std::string& condition, std::string_view column, const std::string& value) {
   condition += condition.empty() ? " where " : " and ";
   condition += bracketed_identifier(column);
@@ -45,9 +38,9 @@ bool reserve_row(GridModel& grid, int r) {
 }  // namespace
 
 bool numeric_condition_text(std::string_view text, std::string& out) {
-  const std::string folded = fold_full_width(text);
-  std::string_view number = trim(folded);
-  if (!is_plain_decimal_number(number)) return false;
+  std::string plain;
+  if (!folded_decimal_text(text, plain)) return false;
+  std::string_view number = plain;
   out.clear();
   if (number.front() == '-') {
     out += '-';

@@ -24,8 +24,6 @@ RecordNotice warning(const char* text) { return {text, "", kNoticeWarning, false
 
 std::string sheet() { return bracketed_identifier(globals().current_table); }
 
-bool is_blank(char c) { return c > 0 && c <= ' '; }
-
 // The ID of the first (or the last) record a "select * ..." finds; none when it fails or finds
 // nothing.
 std::optional<int> record_id_of(AttendanceDb& db, const std::string& sql,
@@ -86,15 +84,7 @@ void write_record_row(GridModel& grid, int row, const std::string& id, const Rec
 }  // namespace
 
 bool numeric_value_text(std::string_view text, std::string& out) {
-  std::string folded = fold_full_width(text);
-  std::size_t begin = 0;
-  std::size_t end = folded.size();
-  while (begin < end && is_blank(folded[begin])) ++begin;
-  while (end > begin && is_blank(folded[end - 1])) --end;
-  folded = folded.substr(begin, end - begin);
-  if (!is_plain_decimal_number(folded)) return false;
-  out = std::move(folded);
-  return true;
+  return folded_decimal_text(text, out);
 }
 
 void note_grid_cursor(ProgramContext& context) {

@@ -202,6 +202,14 @@ bool is_plain_decimal_number(std::string_view text) {
   return seen_digit;
 }
 
+bool folded_decimal_text(std::string_view text, std::string& out) {
+  const std::string folded = fold_full_width(text);
+  const std::string_view number = trim_blanks(folded);
+  if (!is_plain_decimal_number(number)) return false;
+  out = std::string(number);  // text may view out
+  return true;
+}
+
 std::string utf8_to_gbk(std::string_view utf8) {
   if (all_ascii(utf8)) return std::string(utf8);
   thread_local Converter converter("GB18030", "UTF-8", "?");

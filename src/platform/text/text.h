@@ -25,6 +25,10 @@ int text_to_integer(std::string_view text);
 // A plain decimal number: surrounding blanks ignored, optional "-", digits with at most one ".",
 // at least one digit.
 bool is_plain_decimal_number(std::string_view text);
+// A text that must be a plain decimal number: full-width characters folded and surrounding
+// blanks dropped, the rest as it stands. false (out untouched) when that is no plain decimal
+// number, an empty text included.
+bool folded_decimal_text(std::string_view text, std::string& out);
 
 // OLE Automation date-time: days from 1899-12-30, valid from -657434 to 2958465.
 constexpr double kMinDateTime = -657434.0;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vn {
@@ -109,6 +110,25 @@ TEST(IsPlainDecimalNumber, AcceptsOnlyPlainDecimals) {
   const char* not_plain[] = {"",    " ",   "-",   ".",   "-.", "+5",  "1.2.3",
                              "1e3", "1 2", "--1", "abc", "８", "0x1", "1-"};
   for (const char* text : not_plain) EXPECT_FALSE(is_plain_decimal_number(text)) << text;
+}
+
+TEST(FoldedDecimalText, FoldsTrimsAndKeepsTheNumberAsWritten) {
+  const std::pair<const char*, const char*> plain[] = {
+      {"８", "8"}, {" １２．５　", "12.5"}, {"－.5", "-.5"}, {"5.", "5."}, {"\t007\n", "007"}};
+  for (const auto& [text, expected] : plain) {
+    std::string out = "old";
+    EXPECT_TRUE(folded_decimal_text(text, out)) << text;
+    EXPECT_EQ(out, expected) << text;
+  }
+  for (const char* text : {"", "　", "１ ２", "1e3", "+5", "八"}) {
+    std::string out = "old";
+    EXPECT_FALSE(folded_decimal_text(text, out)) << text;
+    EXPECT_EQ(out, "old") << text;
+  }
+  // The text may be the output itself.
+  std::string same = " ３ ";
+  ASSERT_TRUE(folded_decimal_text(same, same));
+  EXPECT_EQ(same, "3");
 }
 
 TEST(Gbk, RoundTripsAndCountsBytes) {
