@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "app/program_context.h"
+#include "dialogs/date_combos.h"
 #include "platform/text/clock.h"
 #include "platform/ui/control_events.h"
 #include "platform/ui/edit_box.h"
@@ -22,13 +23,6 @@ constexpr int kNameBytes = 20;
 constexpr int kNumberBoxBytes = 12;
 constexpr int kEnterKey = 13;
 
-void add_numbered_items(QComboBox* combo, int first, int last) {
-  combo->addItem(QString());
-  for (int n = first; n <= last; ++n) combo->addItem(QString::number(n));
-  // The lists stay as they are; a typed text is only the combo's text.
-  combo->setInsertPolicy(QComboBox::NoInsert);
-}
-
 std::string text_of(const QLineEdit* box) { return box->text().toStdString(); }
 std::string text_of(const QComboBox* combo) { return combo->currentText().toStdString(); }
 
@@ -37,12 +31,6 @@ std::string text_of(const QComboBox* combo) { return combo->currentText().toStdS
 int show_record_notice(const RecordNotice& notice) {
   return message_box(QString::fromStdString(notice.text), QString::fromStdString(notice.title),
                      notice.icon, notice.yes_no);
-}
-
-void fill_date_combos(QComboBox* year, QComboBox* month, QComboBox* day) {
-  add_numbered_items(year, 2011, 2015);
-  add_numbered_items(month, 1, 12);
-  add_numbered_items(day, 1, 31);
 }
 
 AddRecordWindow::AddRecordWindow(ProgramContext& context)

@@ -23,9 +23,6 @@ struct ProgramContext;
 // The record commands' notices as message boxes.
 int show_record_notice(const RecordNotice& notice);
 
-// The editable year, month and day combos: an empty item, then 2011-2015, 1-12 and 1-31.
-void fill_date_combos(QComboBox* year, QComboBox* month, QComboBox* day);
-
 class AddRecordWindow : public Window<QWidget> {
  public:
   explicit AddRecordWindow(ProgramContext& context);

@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "dialogs/add_record_window.h"
+#include "dialogs/date_combos.h"
 #include "platform/text/clock.h"
 #include "sheets/record_commands.h"
 #include "ui_delete_records_window.h"

@@ -7,5 +7,5 @@ add_library(vn_query_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/query_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/query_window.ui)
 target_include_directories(vn_query_window PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(vn_query_window PUBLIC vn_query_core vn_ui Qt6::Widgets)
+target_link_libraries(vn_query_window PUBLIC vn_query_core vn_date_combos vn_ui Qt6::Widgets)
 set_target_properties(vn_query_window PROPERTIES AUTOMOC ON AUTOUIC ON)

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/program_context.h"
+#include "dialogs/date_combos.h"
 #include "dialogs/query_core.h"
 #include "platform/text/clock.h"
 #include "ui_query_window.h"
@@ -20,6 +21,7 @@ QueryWindow::QueryWindow(ProgramContext& context)
   month_combo = ui_->组合框_月;
   day_combo = ui_->组合框_日;
   run_button = ui_->按钮1;
+  fill_date_combos(year_combo, month_combo, day_combo);
   connect(run_button, &QPushButton::clicked, this, &QueryWindow::on_query_run_button_clicked);
 }
 

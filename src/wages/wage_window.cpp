@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/program_context.h"
+#include "dialogs/date_combos.h"
 #include "platform/profile/profile.h"
 #include "platform/text/clock.h"
 #include "platform/text/text.h"
@@ -38,6 +39,7 @@ WageWindow::WageWindow(ProgramContext& context)
   leave_deduction_box = ui_->编辑框_请假;
   compute_button = ui_->按钮1;
   close_button = ui_->按钮2;
+  fill_date_combos(year_combo, month_combo, day_combo);
   for (const RateSetting& rate : rate_settings()) set_edit_mode(rate.box, EditMode::double_number);
   connect(compute_button, &QPushButton::clicked, this, &WageWindow::on_wage_compute_button_clicked);
   connect(close_button, &QPushButton::clicked, this, &WageWindow::on_wage_close_button_clicked);
