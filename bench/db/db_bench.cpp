@@ -13,6 +13,7 @@
 #include "platform/db/attendance_db.h"
 #include "platform/db/sqlite_file.h"
 #include "sheets/database_file.h"
+#include "support/sheet_records.h"
 
 namespace {
 
@@ -32,13 +33,10 @@ const std::string& sheet_path() {
     if (!vn::create_database_table(db, file, "s", vn::kSheetColumnList, kPassword, false) ||
         !db.db_open(file, "", kPassword) || !db.db_execute("BEGIN"))
       std::abort();
-    const std::string insert =
-        "INSERT INTO [s] ([姓名],[日期],[正班工时],[加班时长],[加班时间],[件数],[旷工天数],"
-        "[迟到分钟],[请假时长],[请假时间],[年],[月],[日]) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)";
+    const std::string insert = vn::testing::record_insert("s");
     for (int i = 0; i < kRecords; ++i) {
       const int year = 2015 + i % 5, month = 1 + i / kEmployees % 12, day = 1 + i % 28;
-      const std::string date =
-          std::to_string(year) + "年" + std::to_string(month) + "月" + std::to_string(day) + "日";
+      const std::string date = vn::testing::record_date_text(year, month, day);
       if (!db.db_execute(insert,
                          {employee(i), date, "8", std::to_string(i % 4), "18:00-20:00",
                           std::to_string(i % 30), "0.5", std::to_string(i % 10), "1.5", "",

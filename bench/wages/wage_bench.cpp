@@ -12,6 +12,7 @@
 #include "app/program_context.h"
 #include "app/sheet_view.h"
 #include "sheets/database_file.h"
+#include "support/sheet_records.h"
 #include "wages/wage_computation.h"
 
 namespace {
@@ -38,9 +39,7 @@ struct Sheet {
     if (!vn::create_database_table(db, path, kTable, vn::kSheetColumnList, kPassword, false) ||
         !db.db_open(path, "", kPassword))
       std::abort();
-    const std::string insert =
-        "insert into [考勤] ([姓名],[日期],[正班工时],[加班时长],[加班时间],[件数],[旷工天数],"
-        "[迟到分钟],[请假时长],[请假时间],[年],[月],[日]) values (?,?,?,?,?,?,?,?,?,?,?,?,?)";
+    const std::string insert = vn::testing::record_insert(kTable);
     db.db_execute("begin");
     for (int i = 0; i < kRecords; ++i) {
       const int employee = i % kEmployees;
@@ -49,8 +48,7 @@ struct Sheet {
       const int month = 1 + day_number % 250 / 21;
       const int day = 1 + day_number % 21;
       const std::string name = "员工" + std::to_string(1000 + employee);
-      const std::string date =
-          std::to_string(year) + "年" + std::to_string(month) + "月" + std::to_string(day) + "日";
+      const std::string date = vn::testing::record_date_text(year, month, day);
       if (!db.db_execute(insert,
                          {name, date, std::to_string(8 + i % 3 * 0.5), std::to_string(i % 4 * 0.75),
                           "18:00-19:00", std::to_string(i % 7), i % 50 == 0 ? "0.5" : "0",

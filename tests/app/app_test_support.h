@@ -8,6 +8,7 @@
 
 #include "platform/db/attendance_db.h"
 #include "sheets/database_file.h"
+#include "support/sheet_records.h"
 #include "support/temp_folder.h"
 
 namespace vn::testing {
@@ -30,13 +31,9 @@ inline bool make_sheet(const std::string& path, const std::string& password,
   const bool exists = std::filesystem::exists(path);
   if (!create_database_table(db, path, table, kSheetColumnList, password, exists)) return false;
   if (!db.db_open(path, "", password)) return false;
-  const std::string insert =
-      "insert into " + bracketed_identifier(table) +
-      " ([姓名],[日期],[正班工时],[加班时长],[加班时间],[件数],[旷工天数],[迟到分钟],"
-      "[请假时长],[请假时间],[年],[月],[日]) values (?,?,?,?,?,?,?,?,?,?,?,?,?)";
+  const std::string insert = record_insert(table);
   for (const Record& r : records) {
-    const std::string date = std::to_string(r.year) + "年" + std::to_string(r.month) + "月" +
-                             std::to_string(r.day) + "日";
+    const std::string date = record_date_text(r.year, r.month, r.day);
     if (!db.db_execute(
             insert, {r.name, date, r.regular, r.overtime, "", r.pieces, r.absence, r.late, r.leave,
                      "", std::to_string(r.year), std::to_string(r.month), std::to_string(r.day)}))

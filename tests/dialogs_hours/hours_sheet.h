@@ -11,6 +11,7 @@
 #include "dialogs/add_hours.h"
 #include "platform/db/attendance_db.h"
 #include "sheets/database_file.h"
+#include "support/sheet_records.h"
 #include "support/temp_folder.h"
 
 namespace vn::testing {
@@ -39,12 +40,9 @@ class HoursSheet {
   std::string file(const std::string& name) const { return folder_.file(name); }
 
   void add(const Stored& r) {
-    ASSERT_TRUE(db.db_execute(
-        "insert into " + bracketed_identifier(kSheet) +
-            " ([姓名],[日期],[正班工时],[加班时长],[加班时间],[件数],[旷工天数],[迟到分钟],"
-            "[请假时长],[请假时间],[年],[月],[日]) values (?,?,?,?,?,?,?,?,?,?,2024,5,1)",
-        {r.name, r.date, r.regular, r.overtime, r.overtime_periods, r.pieces, r.absence, r.late,
-         r.leave, r.leave_periods}));
+    ASSERT_TRUE(db.db_execute(record_insert_head(kSheet) + " values (?,?,?,?,?,?,?,?,?,?,2024,5,1)",
+                              {r.name, r.date, r.regular, r.overtime, r.overtime_periods, r.pieces,
+                               r.absence, r.late, r.leave, r.leave_periods}));
   }
 
   // Every record of the sheet in key order, numbers as their texts.

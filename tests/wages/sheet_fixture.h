@@ -11,6 +11,7 @@
 #include "app/globals.h"
 #include "app/program_context.h"
 #include "sheets/database_file.h"
+#include "support/sheet_records.h"
 #include "support/temp_folder.h"
 
 namespace vn::testing {
@@ -50,8 +51,7 @@ class SheetFixture : public ::testing::Test {
         values += v ? "?" : "null";
         if (v) params.push_back(*v);
       };
-      const std::string date = std::to_string(r.year) + "年" + std::to_string(r.month) + "月" +
-                               std::to_string(r.day) + "日";
+      const std::string date = record_date_text(r.year, r.month, r.day);
       put(r.name);
       put(date);
       put(r.regular);
@@ -66,11 +66,7 @@ class SheetFixture : public ::testing::Test {
       put(std::to_string(r.month));
       put(std::to_string(r.day));
       ASSERT_TRUE(context.attendance_db.db_execute(
-          std::string("insert into [") + kSheet +
-              "] ([姓名],[日期],[正班工时],[加班时长],[加班时间],[件数],[旷工天数],[迟到分钟],"
-              "[请假时长],[请假时间],[年],[月],[日]) values (" +
-              values + ")",
-          params))
+          record_insert_head(kSheet) + " values (" + values + ")", params))
           << context.attendance_db.last_error();
     }
   }
