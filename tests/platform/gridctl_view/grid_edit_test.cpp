@@ -20,7 +20,6 @@ namespace {
 class GridEditTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::ensure_app();
     test::fill_titled(model, 20, 6);
     model.set_cell_text(2, 2, "old");
     view = std::make_unique<GridView>(&model);

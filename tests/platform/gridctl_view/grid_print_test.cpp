@@ -28,7 +28,6 @@ using test::bgr;
 class GridPrintTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::ensure_app();
     ASSERT_TRUE(dir.isValid());
   }
 

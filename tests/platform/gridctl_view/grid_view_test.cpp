@@ -21,7 +21,6 @@ using test::bgr;
 class GridViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::ensure_app();
     test::fill_titled(model, 30, 8);
     view = std::make_unique<GridView>(&model);
     view->resize(520, 420);

@@ -1,18 +1,9 @@
 #include "test_support.h"
 
-#include <QApplication>
 #include <cstdlib>
 #include <string>
 
 namespace vn::test {
-
-void ensure_app() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "gridctl_view_test";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
 
 std::int32_t bgr(int red, int green, int blue) { return red | (green << 8) | (blue << 16); }
 

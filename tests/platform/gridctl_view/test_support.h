@@ -1,4 +1,4 @@
-// Shared set-up of the grid view tests: one application, a small titled grid and pixel probes.
+// Shared set-up of the grid view tests: a small titled grid and pixel probes.
 #pragma once
 
 #include <QColor>
@@ -10,7 +10,6 @@
 
 namespace vn::test {
 
-void ensure_app();
 // 0x00BBGGRR from red, green, blue.
 std::int32_t bgr(int red, int green, int blue);
 // Row 0 holds "H<c>" titles (column 0: "NO"), column 0 "R<r>", every other cell "c<r>_<c>".
