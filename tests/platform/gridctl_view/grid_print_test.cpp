@@ -27,9 +27,7 @@ using test::bgr;
 
 class GridPrintTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-  }
+  void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
   QString path(const char* name) { return dir.filePath(name); }
 
