@@ -40,9 +40,6 @@ constexpr int kEnterKey = 13;
 constexpr int kNumberBoxBytes = 12;
 constexpr int kTimeRangesBytes = 100;
 
-std::string text_of(const QLineEdit* box) { return box->text().toStdString(); }
-std::string text_of(const QPlainTextEdit* box) { return box->toPlainText().toStdString(); }
-
 void set_back_colour(QWidget* box, int colour) {
   QPalette palette = box->palette();
   palette.setColor(QPalette::Base,

@@ -23,9 +23,6 @@ constexpr int kNameBytes = 20;
 constexpr int kNumberBoxBytes = 12;
 constexpr int kEnterKey = 13;
 
-std::string text_of(const QLineEdit* box) { return box->text().toStdString(); }
-std::string text_of(const QComboBox* combo) { return combo->currentText().toStdString(); }
-
 }  // namespace
 
 int show_record_notice(const RecordNotice& notice) {

@@ -16,8 +16,6 @@
 namespace vn {
 namespace {
 
-std::string text_of(const QLineEdit* box) { return box->text().toStdString(); }
-std::string text_of(const QComboBox* combo) { return combo->currentText().toStdString(); }
 double number_of(const QLineEdit* box) { return text_to_number(text_of(box)); }
 
 }  // namespace

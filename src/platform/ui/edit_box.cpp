@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -136,6 +137,10 @@ void leaving_box(ControlHub& hub) {
 }
 
 }  // namespace detail
+
+std::string text_of(const QLineEdit* box) { return box->text().toStdString(); }
+std::string text_of(const QPlainTextEdit* box) { return box->toPlainText().toStdString(); }
+std::string text_of(const QComboBox* combo) { return combo->currentText().toStdString(); }
 
 QString double_box_text(const QString& text) {
   const double value = text_to_number(text.toStdString());

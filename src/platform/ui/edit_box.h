@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QString>
+#include <string>
 
+class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -23,6 +25,11 @@ void set_edit_mode(QLineEdit* box, EditMode mode);
 // paste is cut at a character boundary. A multi-line box cuts any addition that does not fit.
 void set_byte_limit(QLineEdit* box, int bytes);
 void set_byte_limit(QPlainTextEdit* box, int bytes);
+
+// What a box holds, as the program's UTF-8 text (a combo: its edit text).
+std::string text_of(const QLineEdit* box);
+std::string text_of(const QPlainTextEdit* box);
+std::string text_of(const QComboBox* combo);
 
 // The double-number mode's text: the value with up to 13 significant digits, empty for 0.
 QString double_box_text(const QString& text);
