@@ -13,6 +13,7 @@
 #include "app/globals.h"
 #include "app/sheet_view.h"
 #include "platform/gridctl/view/grid_view.h"
+#include "sheets/record_commands.h"
 
 // The icons live in a static library: their resource must be registered by hand.
 static void register_icon_resources() { Q_INIT_RESOURCE(icons); }
@@ -292,14 +293,7 @@ void MainWindow::on_main_toolbar_button_clicked(int index) {
 
 void MainWindow::on_main_menu_query_chosen() { on_main_toolbar_button_clicked(kToolbarQuery); }
 
-void MainWindow::on_main_grid_current_cell_changed() {
-  Globals& g = globals();
-  const GridModel& grid = context_.main_grid;
-  g.grid_cursor.row = grid.cursor_row();
-  g.grid_cursor.column = grid.cursor_column();
-  if (g.grid_cursor.row >= 0 && g.grid_cursor.column >= 0)
-    g.grid_cursor_text = grid.cell_text(g.grid_cursor.row, g.grid_cursor.column);
-}
+void MainWindow::on_main_grid_current_cell_changed() { note_grid_cursor(context_); }
 
 void MainWindow::show_query_window() {
   const QRect frame = frameGeometry();
