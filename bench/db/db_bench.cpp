@@ -14,6 +14,7 @@
 #include "platform/db/sqlite_file.h"
 #include "sheets/database_file.h"
 #include "support/sheet_records.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -25,10 +26,10 @@ std::string employee(int i) { return "员工" + std::to_string(1000 + i % kEmplo
 
 // The sheet is made once per run in a fresh temporary folder.
 const std::string& sheet_path() {
+  static const vn::testing::TempFolder folder;  // removed at exit
   static const std::string path = [] {
-    std::string folder = (std::filesystem::temp_directory_path() / "vn-db-bench-XXXXXX").string();
-    if (mkdtemp(folder.data()) == nullptr) std::abort();
-    const std::string file = folder + "/bench.kdb";
+    if (folder.path().empty()) std::abort();
+    const std::string file = folder.file("bench.kdb");
     vn::AttendanceDb db;
     if (!vn::create_database_table(db, file, "s", vn::kSheetColumnList, kPassword, false) ||
         !db.db_open(file, "", kPassword) || !db.db_execute("BEGIN"))
@@ -45,8 +46,6 @@ const std::string& sheet_path() {
     }
     if (!db.db_execute("COMMIT")) std::abort();
     db.db_close();
-    std::atexit(
-        [] { std::filesystem::remove_all(std::filesystem::path(sheet_path()).parent_path()); });
     return file;
   }();
   return path;

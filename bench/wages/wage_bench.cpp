@@ -13,6 +13,7 @@
 #include "app/sheet_view.h"
 #include "sheets/database_file.h"
 #include "support/sheet_records.h"
+#include "support/temp_folder.h"
 #include "wages/wage_computation.h"
 
 namespace {
@@ -24,15 +25,12 @@ constexpr const char* kPassword = "bench";
 
 // A sheet of kRecords records, kEmployees employees, day by day over 2018 and 2019.
 struct Sheet {
-  std::string folder;
-  std::string path;
+  vn::testing::TempFolder folder;
+  std::string path = folder.file("bench.mdb");
   vn::ProgramContext context;
 
   Sheet() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vn-wages-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    folder = pattern;
-    path = folder + "/bench.mdb";
+    if (folder.path().empty()) std::abort();
     vn::init_globals();
     vn::globals().current_table = kTable;
     vn::AttendanceDb& db = context.attendance_db;
@@ -58,11 +56,7 @@ struct Sheet {
     }
     db.db_execute("commit");
   }
-  ~Sheet() {
-    context.attendance_db.db_close();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
+  ~Sheet() { context.attendance_db.db_close(); }
 };
 
 Sheet& sheet() {
