@@ -3,6 +3,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -192,10 +193,18 @@ bool AttendanceDb::create_table(const TranslatedSql& translated,
   if (ok && !translated.number_columns.empty()) {
     // A CHECK constraint would see the value before the column's affinity converts "8" to 8;
     // an AFTER trigger sees what was stored.
+    // Values beyond what the type holds are refused as well, instead of coming back changed.
     std::string when;
-    for (const std::string& column : translated.number_columns) {
+    for (std::size_t i = 0; i < translated.number_columns.size(); ++i) {
+      const std::string value = "NEW." + sqlite_identifier(translated.number_columns[i]);
       if (!when.empty()) when += " OR ";
-      when += "typeof(NEW." + sqlite_identifier(column) + ") NOT IN ('integer','real','null')";
+      when += "typeof(" + value + ") NOT IN ('integer','real','null')";
+      const auto [low, high] = translated.number_ranges[i];
+      if (low <= high) {
+        char bounds[80];
+        std::snprintf(bounds, sizeof bounds, " NOT BETWEEN %.17g AND %.17g", low, high);
+        when += " OR " + value + bounds;
+      }
     }
     for (const char* event : {"INSERT", "UPDATE"}) {
       const std::string name =

@@ -121,6 +121,18 @@ bool is_text_type(const std::string& t) {
                      "STRING", "MEMO", "LONGTEXT", "LONGCHAR", "NOTE", "NTEXT"});
 }
 
+// Jet refuses a value beyond what the column's type holds (an overflow, not a cut).
+std::pair<double, double> number_type_range(const std::string& t) {
+  if (in_list(t, {"INTEGER", "INT", "LONG", "INTEGER4"})) return {-2147483648.0, 2147483647.0};
+  if (in_list(t, {"SMALLINT", "SHORT", "INTEGER2"})) return {-32768.0, 32767.0};
+  if (in_list(t, {"BYTE", "TINYINT", "INTEGER1"})) return {0.0, 255.0};
+  if (in_list(t, {"REAL", "SINGLE", "FLOAT4", "IEEESINGLE"}))
+    return {-3.4028234663852886e38, 3.4028234663852886e38};
+  if (in_list(t, {"DOUBLE", "FLOAT", "FLOAT8", "IEEEDOUBLE", "NUMBER"}))
+    return {-1.7976931348623157e308, 1.7976931348623157e308};
+  return {1.0, 0.0};
+}
+
 bool is_number_type(const std::string& t) {
   return in_list(t, {"DOUBLE",   "FLOAT",    "FLOAT8",     "IEEEDOUBLE", "NUMBER", "REAL",
                      "SINGLE",   "FLOAT4",   "IEEESINGLE", "INTEGER",    "INT",    "LONG",
@@ -198,6 +210,7 @@ bool rewrite_column(const std::vector<Token>& def, TranslatedSql& out, std::stri
     }
   } else if (is_number_type(type_upper)) {
     out.number_columns.push_back(column);
+    out.number_ranges.push_back(number_type_range(type_upper));
   }
   return true;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct TranslatedSql {
   bool creates_table = false;
   std::string table_name;                   // unquoted, for a CREATE TABLE
   std::vector<std::string> number_columns;  // unquoted
+  // Beside each number column: the range its type holds (a Jet Long, Integer, Byte, Single or
+  // Double); low > high when the type sets none.
+  std::vector<std::pair<double, double>> number_ranges;
   std::vector<std::string> text_columns;    // unquoted
 };
 

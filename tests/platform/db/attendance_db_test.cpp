@@ -107,6 +107,12 @@ TEST_F(SheetTest, NumberColumnsTakeNumbersOnly) {
       {"年", "2019", true, FieldKind::int32, 2019},
       {"年", "二〇一九", false, FieldKind::int32, 2019},
       {"月", "", false, FieldKind::int32, 11},
+      // Beyond what the type holds: refused, not stored changed.
+      {"年", "99999999999", false, FieldKind::int32, 2019},
+      {"年", "-2147483648", true, FieldKind::int32, -2147483648.0},
+      {"旷工天数", "1e39", false, FieldKind::float32, static_cast<double>(0.1f)},
+      {"正班工时", "1e400", false, FieldKind::float64, 7.25},
+      {"正班工时", "-1e308", true, FieldKind::float64, -1e308},
   };
   for (const Case& c : cases) {
     const std::string column = bracketed_identifier(c.column);
