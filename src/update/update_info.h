@@ -10,9 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "app/program_version.h"
+
 namespace vn {
 
-inline constexpr const char* kProgramVersion = "1.2.0.0";
 inline constexpr const char* kUpdateInfoPath = "/gxxt/Dgxsj.asp?id=";
 inline constexpr const char* kUpdateFilesFolder = "/xiaz/";
 inline constexpr const char* kUpdateWindowCaption = "Vornetic--自动更新";
