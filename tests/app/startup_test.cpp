@@ -319,6 +319,26 @@ TEST_F(Running, NewSheetInAnExistingFileRetriesAfterADuplicateName) {
   EXPECT_TRUE(context.attendance_db.is_open());
 }
 
+TEST_F(Running, NewSheetDifferingOnlyInCaseIsBoundWithoutATableAndKeepsTheFile) {
+  ASSERT_TRUE(make_sheet(default_db, "pw", "Week", {Record{"甲"}}));
+  ASSERT_TRUE(write_remembered_password(ini, "lumosj", "pw"));
+  responder.answer_window(new_sheet(default_db, QStringLiteral("WEEK"), QStringLiteral("pw")));
+  window->on_main_menu_new_sheet_chosen();
+  EXPECT_TRUE(responder.messages().isEmpty()) << "the list comparison is byte for byte";
+  EXPECT_EQ(responder.shown(ModalKind::window).size(), 1u) << "no retry";
+  EXPECT_EQ(globals().current_table, "WEEK");
+  EXPECT_EQ(window->windowTitle().toStdString(), "员工Vornetic——" + default_db + "——WEEK");
+  EXPECT_EQ(ini_read(ini, "peizhi", "dangqianbiao"), "WEEK");
+  EXPECT_EQ(cell(1, 1), "");
+  EXPECT_TRUE(context.attendance_db.is_open());
+  std::vector<std::string> tables;
+  ASSERT_TRUE(list_schema_tables(default_db, "pw", tables)) << "the existing file stays";
+  EXPECT_EQ(tables, (std::vector<std::string>{"一月", "Week"}));
+  RecordSet rs = context.attendance_db.db_query("select [姓名] from [Week]");
+  EXPECT_EQ(context.attendance_db.field(rs, 1).to_text(), "甲");
+  context.attendance_db.close_record_set(rs);
+}
+
 TEST_F(Running, NewDatabaseInAMissingFolderFailsAndLeavesNoFile) {
   const std::string path = folder.file("no/such/folder/x.mdb");
   responder.answer_window(new_sheet(path, QStringLiteral("表"), QStringLiteral("p")));
