@@ -21,6 +21,8 @@ struct BackupChoice {
 
 RestoreBackupWindow::RestoreBackupWindow(ProgramContext& context)
     : ui_(std::make_unique<Ui::RestoreBackupWindow>()), context_(context) {
+  // Its buttons are not auto-default: a restore asks for no confirmation, so Enter pressed on a
+  // radio button must not overwrite the database.
   ui_->setupUi(this);
   startup_backup_radio = ui_->单选框_启动;
   yesterday_backup_radio = ui_->单选框_昨天;

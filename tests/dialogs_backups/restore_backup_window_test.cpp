@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include "../app/window_test_support.h"
 #include "../sheets_backups/backup_fixture.h"
@@ -124,6 +125,25 @@ TEST_F(RestoreBackupWindowTest, BackupThenRestoreBringsTheDefaultFileBackSilentl
   EXPECT_EQ(grid_names(), std::vector<std::string>{"张三"});
   EXPECT_TRUE(context.attendance_db.is_open());
   EXPECT_NE(live_window<RestoreBackupWindow>(), nullptr) << "stays open until closed";
+}
+
+// No confirmation guards a restore, so a stray Enter must not replace the database.
+TEST_F(RestoreBackupWindowTest, EnterPressesNoButton) {
+  make_database(program_file("BFqd.bak"), {"备份"});
+  make_database(default_file(), {"默认"});
+  open_current(default_file());
+  const std::string default_bytes = read_bytes(default_file());
+  RestoreBackupWindow& w = window();
+  w.show();
+  w.startup_backup_radio->setFocus();
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(w.startup_backup_radio, key);
+  EXPECT_EQ(live_window<RestoreBackupWindow>(), &w);
+  QTest::keyClick(w.startup_backup_radio, Qt::Key_Escape);
+  EXPECT_TRUE(process_until([] { return live_window<RestoreBackupWindow>() == nullptr; }))
+      << "Escape closes it as its close box does";
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(read_bytes(default_file()), default_bytes);
+  EXPECT_EQ(grid_names(), std::vector<std::string>{"默认"});
 }
 
 TEST_F(RestoreBackupWindowTest, FailuresAreReportedAndKeepTheEarlierFiles) {
