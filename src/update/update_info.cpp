@@ -25,10 +25,16 @@ std::vector<std::string> split_update_fields(std::string_view text, char separat
 bool is_plain_file_name(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
   if (name.find("\xEF\xBF\xBD") != std::string_view::npos) return false;  // U+FFFD
-  for (const char c : name) {
-    const auto u = static_cast<unsigned char>(c);
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto u = static_cast<unsigned char>(name[i]);
     if (u <= 32 || u == 127) return false;
-    if (std::string_view("\"\\/:*?<>|&^%!();=").find(c) != std::string_view::npos) return false;
+    // U+0080..U+009F: the decoder gives them for some four-byte GB18030 sequences.
+    if (u == 0xC2 && i + 1 < name.size()) {
+      const auto next = static_cast<unsigned char>(name[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) return false;
+    }
+    if (std::string_view("\"\\/:*?<>|&^%!();=").find(name[i]) != std::string_view::npos)
+      return false;
   }
   return true;
 }

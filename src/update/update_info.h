@@ -22,8 +22,8 @@ inline constexpr const char* kUpdateWindowCaption = "Vornetic--自动更新";
 // last one does not, and an empty text has no parts.
 std::vector<std::string> split_update_fields(std::string_view text, char separator);
 
-// Not empty, not "." or "..", and no blank, control character, double quote or any of
-// \ / : * ? < > | & ^ % ! ( ) ; = (nor an undecodable byte, U+FFFD).
+// Not empty, not "." or "..", and no blank, control character (C0, DEL or C1), double quote or any
+// of \ / : * ? < > | & ^ % ! ( ) ; = (nor an undecodable byte, U+FFFD).
 bool is_plain_file_name(std::string_view name);
 
 struct UpdateInfo {

@@ -64,14 +64,17 @@ TEST(UpdateInfo, DecodesTheGbkPageWithoutSplittingInsideACharacter) {
   EXPECT_EQ(info.auto_start, "1");
   // A name that is not GBK at all cannot name a file.
   EXPECT_FALSE(parse_update_info("2.0.0.1|a\xFF.exe", kProgramVersion).offered);
+  // 0x81 0x30 0x81 0x35 decodes to U+0085, a control character.
+  EXPECT_FALSE(parse_update_info("2.0.0.1|a\x81\x30\x81\x35.exe", kProgramVersion).offered);
 }
 
 TEST(PlainFileName, RefusesFolderPartsBlanksAndShellCharacters) {
-  for (const char* good : {"a.exe", "新版.exe", "v1.2.zip", "...", ".hidden", "a-b_c+d~e[1]{2}"})
+  for (const char* good :
+       {"a.exe", "新版.exe", "v1.2.zip", "...", ".hidden", "a-b_c+d~e[1]{2}", "caf\xC3\xA9"})
     EXPECT_TRUE(is_plain_file_name(good)) << good;
-  for (const char* bad :
-       {"",   ".",  "..",  "a b", "a\tb", "a\x7f", "a\"b", "a\\b", "a/b", "c:a", "a*", "a?",
-        "a<", "a>", "a|b", "a&b", "a^b",  "a%b",   "a!b",  "a(b",  "a)b", "a;b", "a=b"})
+  for (const char* bad : {"",    ".",   "..",  "a b", "a\tb", "a\x7f", "a\"b", "a\\b",
+                          "a/b", "c:a", "a*",  "a?",  "a<",   "a>",    "a|b",  "a&b",
+                          "a^b", "a%b", "a!b", "a(b", "a)b",  "a;b",   "a=b",  "a\xC2\x85"})
     EXPECT_FALSE(is_plain_file_name(bad)) << bad;
   EXPECT_FALSE(is_plain_file_name(std::string("a\0b", 3)));
 }
