@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <filesystem>
 #include <mutex>
 #include <vector>
@@ -22,9 +21,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// ASCII letters only: std::toupper follows the process locale, which Qt sets from the user's.
 std::string upper_ascii(std::string_view text) {
   std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return out;
 }
 

@@ -1,5 +1,3 @@
-#include <cctype>
-
 #include "platform/zip/unzip_archive.h"
 
 namespace vn {
@@ -7,8 +5,8 @@ namespace vn {
 std::optional<std::string> archive_entry_path(std::string_view name) {
   if (name.empty()) return std::nullopt;
   if (name.front() == '/' || name.front() == '\\') return std::nullopt;
-  if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
-    return std::nullopt;
+  const char drive = name.size() >= 2 && name[1] == ':' ? name[0] : '\0';
+  if ((drive >= 'a' && drive <= 'z') || (drive >= 'A' && drive <= 'Z')) return std::nullopt;
   std::string path;
   std::size_t start = 0;
   while (start <= name.size()) {
