@@ -1,6 +1,7 @@
 #include "platform/db/sqlite_file.h"
 
 #include <sqlcipher/sqlite3.h>
+#include <sys/stat.h>
 
 namespace vn {
 
@@ -23,6 +24,12 @@ bool exec_sql(sqlite3* db, const char* sql) {
 
 SqliteFile open_database_file(const std::string& path, std::string_view password, OpenMode mode) {
   if (path.empty()) return {};
+  if (mode == OpenMode::existing) {
+    // SQLite takes an empty file for an empty database and would write a new one into it under
+    // any key; a file with no database in it is no database.
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) return {};
+  }
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
   if (mode == OpenMode::create) flags |= SQLITE_OPEN_CREATE;
   sqlite3* raw = nullptr;

@@ -322,6 +322,8 @@ TEST(AttendanceDbOpen, RefusesWrongKeysAndKeepsThePreviousConnection) {
   make_encrypted_file(second, "two");
   make_encrypted_file(plain, "");
   std::ofstream(junk) << std::string(4096, 'x');
+  const std::string empty = folder.file("empty.kdb");
+  std::ofstream(empty).close();
 
   AttendanceDb db;
   ASSERT_TRUE(db.db_open(first, "", "one"));
@@ -339,6 +341,9 @@ TEST(AttendanceDbOpen, RefusesWrongKeysAndKeepsThePreviousConnection) {
       {plain, "one"},
       {junk, ""},
       {junk, "one"},
+      {empty, ""},
+      {empty, "one"},
+      {folder.path(), ""},
       {folder.file("missing.kdb"), ""},
       {"", ""},
   };
@@ -348,6 +353,7 @@ TEST(AttendanceDbOpen, RefusesWrongKeysAndKeepsThePreviousConnection) {
     EXPECT_EQ(db.field(open_set, 2).text, "kept");
   }
   EXPECT_FALSE(std::filesystem::exists(folder.file("missing.kdb")));
+  EXPECT_EQ(std::filesystem::file_size(empty), 0u);
   EXPECT_TRUE(db.db_execute("INSERT INTO [s] ([姓名]) VALUES (?)", {"still"}));
 
   // A successful open replaces the connection and ends its record sets.
