@@ -197,6 +197,21 @@ TEST_F(AddHoursWindowTest, EveryChangeOfTheFourBoxesIsRemembered) {
     EXPECT_EQ(setting(key), "0") << key;
 }
 
+TEST_F(AddHoursWindowTest, CodeThatSetsAnUnchangedTextStillStoresIt) {
+  open();  // no keys yet: the boxes show the default "0"
+  ASSERT_EQ(window->pieces_box->text(), "0");
+  window->reset_button->click();
+  for (const char* key : {"zhenbanGS", "jiabanGS", "jianshu", "qingjiaSC"})
+    EXPECT_EQ(setting(key), "0") << key;
+
+  window->overtime_periods_box->setPlainText("18:00-20:30");
+  press_enter(window->overtime_periods_box);
+  ini_write(settings, "peizhi", "jiabanGS", "stale");
+  press_enter(window->overtime_periods_box);
+  EXPECT_EQ(window->overtime_box->text(), "150");
+  EXPECT_EQ(setting("jiabanGS"), "150");
+}
+
 TEST_F(AddHoursWindowTest, EnterTotalsTheTimeRangesAndIsSwallowed) {
   open();
   ModalResponder responder;
