@@ -3,10 +3,10 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -219,9 +219,12 @@ bool AttendanceDb::create_table(const TranslatedSql& translated,
   if (ok && std::find(translated.text_columns.begin(), translated.text_columns.end(),
                       name_column) != translated.text_columns.end()) {
     // Sheets are read employee by employee; the index is ours, not part of the sheet's schema.
+    // Partial, so that only a condition on the name can use it: a plain scan of the names must
+    // still return the records in their own order, as a sheet without the index does.
     const std::string name = unused_schema_name("vn_name_index_" + translated.table_name);
-    ok = run_statement("CREATE INDEX " + sqlite_identifier(name) + " ON " + table + " (" +
-                           sqlite_identifier(name_column) + ")",
+    const std::string column = sqlite_identifier(name_column);
+    ok = run_statement("CREATE INDEX " + sqlite_identifier(name) + " ON " + table + " (" + column +
+                           ") WHERE " + column + " IS NOT NULL",
                        {});
   }
   if (!ok) {

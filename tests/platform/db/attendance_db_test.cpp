@@ -197,6 +197,31 @@ TEST_F(SheetTest, CounterNumbersNewRecordsAndNeverReusesANumber) {
   EXPECT_EQ(db_.field(rs, 2).text, "d");
 }
 
+// Queries that ask for no order get the records in the order they were added, whatever they
+// read; a condition on the name finds its records in that order too.
+TEST_F(SheetTest, UnorderedQueriesKeepTheRecordOrder) {
+  const std::vector<std::string> names = {"王五", "b", "张三", "A", "王五", "", "a"};
+  for (const std::string& name : names)
+    ASSERT_TRUE(db_.db_execute("INSERT INTO [s] ([姓名]) VALUES (?)", {name}));
+  ASSERT_TRUE(db_.db_execute("INSERT INTO [s] ([年]) VALUES (?)", {"2018"}));
+  const auto read = [&](const std::string& sql, const std::vector<std::string>& params,
+                        int position) {
+    std::vector<std::string> values;
+    const RecordSet rs = db_.db_query(sql, params);
+    for (; !db_.at_end(rs); db_.move_next(rs)) values.push_back(db_.field(rs, position).to_text());
+    db_.close_record_set(rs);
+    return values;
+  };
+  std::vector<std::string> all = names;
+  all.push_back("");
+  EXPECT_EQ(read("select [姓名] from [s]", {}, 1), all);
+  EXPECT_EQ(read("select [ID],[姓名] from [s]", {}, 2), all);
+  EXPECT_EQ(read("select [姓名],[ID] from [s] where [姓名] = ?", {"a"}, 2),
+            (std::vector<std::string>{"4", "7"}));
+  EXPECT_EQ(read("select [ID] from [s] where [姓名] = ? and [年] is null", {"王五"}, 1),
+            (std::vector<std::string>{"1", "5"}));
+}
+
 TEST_F(SheetTest, RecordSetsMoveBothWays) {
   for (const char* name : {"a", "b", "c"})
     ASSERT_TRUE(db_.db_execute("INSERT INTO [s] ([姓名]) VALUES (?)", {name}));
