@@ -98,6 +98,12 @@ TEST_F(WageWindowTest, RatesAreStoredAsTheBoxesHoldThemWhenTheWindowCloses) {
   ASSERT_NE(open_window(), nullptr);
   EXPECT_EQ(window->piece_unit_box->text(), "");
   EXPECT_EQ(window->overtime_rate_box->text(), "20.5");
+
+  // Closed by its title bar, without "计算": the typed rate is stored all the same.
+  window->leave_deduction_box->setText("7");
+  close_window();
+  EXPECT_EQ(stored("qinjiaKC"), "7");
+  EXPECT_EQ(stored("jiaban"), "20.5");
 }
 
 TEST_F(WageWindowTest, ComputeUsesTheBoxesAsTheyStand) {
