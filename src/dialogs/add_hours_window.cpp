@@ -111,6 +111,8 @@ AddHoursWindow::AddHoursWindow(AttendanceDb& db, std::string settings_path,
   close_button = ui_->按钮2;
   time_hint_label = ui_->标签12;
 
+  // The one column keeps its own width instead of stretching over the list.
+  employee_list->header()->setStretchLastSection(false);
   employee_list->header()->resizeSection(0, 100);
   show_current_date_time(date_picker);
   set_edit_mode(regular_hours_box, EditMode::double_number);

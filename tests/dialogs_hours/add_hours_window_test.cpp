@@ -133,6 +133,8 @@ TEST_F(AddHoursWindowTest, OpensWithEachNameOnceAndTheRememberedBoxesWithoutWrit
   EXPECT_EQ(globals().add_hours_filling, 0);
   EXPECT_EQ(window->date_picker->date(), QDate(2024, 5, 3));
   EXPECT_EQ(window->windowTitle(), "添加工时");
+  EXPECT_EQ(window->employee_list->headerItem()->text(0), "员工列表");
+  EXPECT_EQ(window->employee_list->columnWidth(0), 100);
   EXPECT_TRUE(window->all_radio->isChecked());
 
   // Loading it again only brings it to the front.
