@@ -23,7 +23,7 @@ DateTimeParts clock_now() {
   parts.day = local.tm_mday;
   parts.hour = local.tm_hour;
   parts.minute = local.tm_min;
-  parts.second = local.tm_sec;
+  parts.second = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second is no valid date-time
   return parts;
 }
 
