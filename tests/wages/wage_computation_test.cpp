@@ -136,6 +136,8 @@ TEST_F(WageComputation, RatesAtTheThresholdAndPieceUnitZero) {
     ASSERT_TRUE(compute("所有", c.rates));
     EXPECT_EQ(row_texts(1, 9, 14), c.pay_of_甲);
     EXPECT_EQ(cell(2, 11), c.piece_pay_of_乙);
+    // 甲's absence, lateness and leave are not 乙's.
+    EXPECT_EQ(cell(2, 13), "0");
   }
 }
 
