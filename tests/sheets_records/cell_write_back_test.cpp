@@ -103,6 +103,8 @@ TEST_F(CellWriteBack, AnEditedDateUpdatesTheYearMonthAndDayItNames) {
       {"2019年", {"2019", "3", "1"}},
       {"abc", {"2024", "3", "1"}},
       {"２０１９年１月５日", {"2024", "3", "1"}},  // full-width digits are no digits
+      // A year the column cannot hold keeps the old one; the month is still stored.
+      {"9999999999年1月", {"2024", "1", "1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.date);
