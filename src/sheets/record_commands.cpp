@@ -205,6 +205,8 @@ bool delete_specified_records(ProgramContext& context, const DeleteConditions& c
     return false;
   }
   requery_into_grid(context);
+  // The rows may have moved under a still cursor.
+  note_grid_cursor(context);
   return true;
 }
 
@@ -215,6 +217,7 @@ void clear_sheet(ProgramContext& context, const ShowNotice& show) {
     return;
   }
   fill_grid_from_records(context);
+  note_grid_cursor(context);
 }
 
 }  // namespace vn

@@ -74,7 +74,8 @@ struct DeleteConditions {
   std::string day;
 };
 // Deletes the records of current_table matching every given condition (all of them when none is
-// given), then runs current_query again into the grid. true on success.
+// given), then runs current_query again into the grid. true on success. Like clear_sheet it
+// takes the cursor cell's new text as its comparison text.
 bool delete_specified_records(ProgramContext& context, const DeleteConditions& conditions,
                               const ShowNotice& show);
 

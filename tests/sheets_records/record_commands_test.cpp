@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "records_fixture.h"
 #include "sheets/cell_write_back.h"
 
@@ -287,6 +289,45 @@ TEST_F(RecordCommands, ClearingAsksFirst) {
   clear_sheet(context, log.fn());
   EXPECT_EQ(log.shown.back(), (RecordNotice{"清空清空考勤表失败", "", kNoticeNoIcon, false}));
   EXPECT_EQ(cell(1, 1), "kept");
+}
+
+// A refilled grid shows other records under a still cursor: an edit there is compared with, and
+// on failure restored to, what the cell shows now, not the text of the record that went.
+TEST_F(RecordCommands, RefillingTheGridRenewsTheCursorsComparisonText) {
+  struct Case {
+    const char* what;
+    std::function<void()> command;
+    std::string shown;  // the cursor cell (1, 3) afterwards
+  };
+  const Case cases[] = {
+      {"deleting by conditions",
+       [this] {
+         ASSERT_TRUE(delete_specified_records(context, {"张三", "", "", ""}, log.fn()));
+       },
+       "7"},
+      {"clearing the sheet",
+       [this] {
+         log.answers = {kNoticeYes};
+         clear_sheet(context, log.fn());
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    open_fresh_sheet({{"张三", "2024年3月1日", "8"}, {"李四", "2024年3月1日", "7"}});
+    context.main_grid.set_cursor(1, 3);
+    note_grid_cursor(context);
+    c.command();
+    ASSERT_EQ(cell(1, 3), c.shown);
+    EXPECT_EQ(globals().grid_cursor_text, c.shown);
+
+    context.main_grid.set_cell_text(1, 3, "8");  // 张三's old hours typed over 李四's
+    write_back_cell_edit(context);
+    const std::vector<std::string> stored =
+        c.shown.empty() ? std::vector<std::string>{} : std::vector<std::string>{"8"};
+    EXPECT_EQ(column("正班工时"), stored);
+    EXPECT_EQ(cell(1, 3), c.shown.empty() ? "" : "8");
+  }
 }
 
 TEST_F(RecordCommands, QuotesAndBracketsInNamesAreStoredAndFoundExactly) {
