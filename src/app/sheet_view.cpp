@@ -36,6 +36,15 @@ void bind_current_sheet(ProgramContext& context, bool do_not_store) {
   g.free_edit_mode = 0;
 }
 
+void note_grid_cursor(ProgramContext& context) {
+  Globals& g = globals();
+  const GridModel& grid = context.main_grid;
+  g.grid_cursor.row = grid.cursor_row();
+  g.grid_cursor.column = grid.cursor_column();
+  if (g.grid_cursor.row >= 0 && g.grid_cursor.column >= 0)
+    g.grid_cursor_text = grid.cell_text(g.grid_cursor.row, g.grid_cursor.column);
+}
+
 void fill_grid_from_records(ProgramContext& context, RecordSet records) {
   AttendanceDb& db = context.attendance_db;
   GridModel& grid = context.main_grid;
@@ -63,6 +72,8 @@ void fill_grid_from_records(ProgramContext& context, RecordSet records) {
   if (grid.rows() > std::max(reset_rows, r)) grid.set_rows(std::max(reset_rows, r));
   if (records != 0) db.close_record_set(records);
   grid.end_batch();
+  // The cell under a still cursor now shows another record: an edit there compares with it.
+  note_grid_cursor(context);
 }
 
 void fill_grid_from_records(ProgramContext& context) {

@@ -21,6 +21,10 @@ void set_grid_columns(ProgramContext& context, int layout);
 // names database and sheet in the caption and leaves free-table mode.
 void bind_current_sheet(ProgramContext& context, bool do_not_store = false);
 
+// Puts the main grid's cursor cell into grid_cursor and its text into grid_cursor_text, as
+// moving the cursor there does; for code that changes the cells under a still cursor.
+void note_grid_cursor(ProgramContext& context);
+
 // Resets the main grid to the attendance layout and writes record k of the set to grid row k,
 // appending rows as needed; closes the set. A 0 set leaves the empty layout.
 void fill_grid_from_records(ProgramContext& context, RecordSet records);

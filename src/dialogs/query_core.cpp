@@ -127,6 +127,7 @@ int run_attendance_query(ProgramContext& context, const QueryBoxes& boxes) {
   }
   if (records != 0) db.close_record_set(records);
   grid.end_batch();
+  note_grid_cursor(context);
   return shown;
 }
 

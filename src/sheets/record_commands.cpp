@@ -87,15 +87,6 @@ bool numeric_value_text(std::string_view text, std::string& out) {
   return folded_decimal_text(text, out);
 }
 
-void note_grid_cursor(ProgramContext& context) {
-  Globals& g = globals();
-  const GridModel& grid = context.main_grid;
-  g.grid_cursor.row = grid.cursor_row();
-  g.grid_cursor.column = grid.cursor_column();
-  if (g.grid_cursor.row >= 0 && g.grid_cursor.column >= 0)
-    g.grid_cursor_text = grid.cell_text(g.grid_cursor.row, g.grid_cursor.column);
-}
-
 bool insert_attendance_record(ProgramContext& context, const RecordValues& values,
                               const ShowNotice& show) {
   AttendanceDb& db = context.attendance_db;
@@ -204,9 +195,7 @@ bool delete_specified_records(ProgramContext& context, const DeleteConditions& c
     show(warning("删除失败"));
     return false;
   }
-  requery_into_grid(context);
-  // The rows may have moved under a still cursor.
-  note_grid_cursor(context);
+  requery_into_grid(context);  // notes the cell under the cursor afresh
   return true;
 }
 
@@ -217,7 +206,6 @@ void clear_sheet(ProgramContext& context, const ShowNotice& show) {
     return;
   }
   fill_grid_from_records(context);
-  note_grid_cursor(context);
 }
 
 }  // namespace vn

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/program_context.h"
+#include "app/sheet_view.h"
 
 namespace vn {
 
@@ -86,8 +87,5 @@ void clear_sheet(ProgramContext& context, const ShowNotice& show);
 // surrounding blanks dropped. false when it is no plain decimal number (an empty text included).
 bool numeric_value_text(std::string_view text, std::string& out);
 
-// Puts the main grid's cursor cell into grid_cursor and its text into grid_cursor_text, as
-// moving the cursor there does; for commands that change the cells under a still cursor.
-void note_grid_cursor(ProgramContext& context);
 
 }  // namespace vn

@@ -68,6 +68,19 @@ TEST_F(SheetView, RecordsFillRowsInTheirOwnNumberForms) {
   EXPECT_EQ(context.main_grid.rows(), kMainGridRows) << "rows of the reset grid are reused";
 }
 
+TEST_F(SheetView, RefillingUnderAStillCursorNotesTheCellAfresh) {
+  ASSERT_TRUE(testing::make_sheet(database, "pw", "一月", {Record{"张三"}, Record{"李四"}}));
+  open("一月");
+  reload_sheet(context);
+  context.main_grid.set_cursor(1, 1);
+  note_grid_cursor(context);
+  ASSERT_EQ(globals().grid_cursor_text, "张三");
+  ASSERT_TRUE(context.attendance_db.db_execute("delete from [一月] where [姓名]=?", {"张三"}));
+  reload_sheet(context);
+  EXPECT_EQ(cell(1, 1), "李四");
+  EXPECT_EQ(globals().grid_cursor_text, "李四") << "an edit here compares with what it shows";
+}
+
 TEST_F(SheetView, MoreRecordsThanRowsAppendRowsInOrder) {
   std::vector<Record> records;
   for (int i = 0; i < kMainGridRows + 7; ++i) records.push_back({"员工" + std::to_string(i)});
