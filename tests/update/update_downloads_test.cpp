@@ -19,11 +19,11 @@ namespace vn {
 namespace {
 
 using testing::exists;
-using testing::read_file;
+using testing::read_bytes;
 using testing::TempFolder;
 using testing::TestHttpServer;
 using testing::TestResponse;
-using testing::write_file;
+using testing::write_bytes;
 
 TEST(PublicKey, ReadsHexOrBase64FromTheProgramConfiguration) {
   testing::Publisher publisher;
@@ -42,8 +42,8 @@ TEST(PublicKey, ReadsHexOrBase64FromTheProgramConfiguration) {
       {"", false},
   };
   for (const Case& c : cases) {
-    write_file(folder.file(kProgramConfigFileName),
-               "[config]\r\nupdate_public_key=" + c.text + "\r\n");
+    write_bytes(folder.file(kProgramConfigFileName),
+                "[config]\r\nupdate_public_key=" + c.text + "\r\n");
     EXPECT_EQ(read_update_public_key(folder.path()), c.good ? publisher.public_key() : "")
         << c.text;
   }
@@ -64,7 +64,7 @@ class UpdateDownloads : public ::testing::Test {
   void SetUp() override {
     init_globals();
     set_update_environment(publisher.environment(folder.path()));
-    write_file(folder.file("vornetic"), "old program");
+    write_bytes(folder.file("vornetic"), "old program");
     set_last_download_handler([this] { last_arrived = true; });
   }
   void TearDown() override {
@@ -108,19 +108,19 @@ TEST_F(UpdateDownloads, InstallsEachFileInTurnAndHandsTheLastOver) {
   {
     const std::string path = folder.file("src.zip");
     ASSERT_TRUE(testing::make_zip(path, {{"data/rows.txt", "rows"}}));
-    archive = read_file(path);
+    archive = read_bytes(path);
     std::filesystem::remove(path);
   }
-  write_file(folder.file("a.dll"), "old dll");
+  write_bytes(folder.file("a.dll"), "old dll");
   offer("a.dll", "new dll");
   offer("data.zip", archive);
   offer("新版.exe", "new program");
   start({"a.dll", "data.zip", "新版.exe"});
   ASSERT_TRUE(testing::wait_until([&] { return last_arrived.load(); }));
 
-  EXPECT_EQ(read_file(folder.file("a.dll")), "new dll");
-  EXPECT_EQ(read_file(folder.file("data/rows.txt")), "rows");
-  EXPECT_EQ(read_file(folder.file("新版.exe.tmp")), "new program");
+  EXPECT_EQ(read_bytes(folder.file("a.dll")), "new dll");
+  EXPECT_EQ(read_bytes(folder.file("data/rows.txt")), "rows");
+  EXPECT_EQ(read_bytes(folder.file("新版.exe.tmp")), "new program");
   const std::vector<std::string> order{"/xiaz/a.dll.sig",
                                        "/xiaz/a.dll",
                                        "/xiaz/data.zip.sig",
@@ -154,7 +154,7 @@ TEST_F(UpdateDownloads, AFileFailingItsCheckStopsTheChain) {
            !exists(folder.file("b.dll.tmp"));
   }));
   end_update_downloads();
-  EXPECT_EQ(read_file(folder.file("a.dll")), "new dll");
+  EXPECT_EQ(read_bytes(folder.file("a.dll")), "new dll");
   EXPECT_FALSE(exists(folder.file("b.dll")));
   EXPECT_FALSE(requested("/xiaz/vornetic.sig"));
   EXPECT_FALSE(requested("/xiaz/vornetic"));

@@ -19,16 +19,16 @@ namespace {
 
 using testing::exists;
 using testing::make_zip;
-using testing::read_file;
+using testing::read_bytes;
 using testing::TempFolder;
-using testing::write_file;
+using testing::write_bytes;
 
 class UpdateInstall : public ::testing::Test {
  protected:
   void SetUp() override {
     init_globals();
     set_update_environment(publisher.environment(folder.path()));
-    write_file(folder.file("vornetic"), "old program");
+    write_bytes(folder.file("vornetic"), "old program");
     ::chmod(folder.file("vornetic").c_str(), 0750);
   }
   void TearDown() override {
@@ -41,14 +41,14 @@ class UpdateInstall : public ::testing::Test {
     Globals& g = globals();
     g.update_file_name = name;
     g.download_temp_path = folder.file(name + ".tmp");
-    write_file(g.download_temp_path, bytes);
-    write_file(update_signature_path(folder.path(), name),
-               publisher.sign(signed_ok ? bytes : bytes + "altered"));
+    write_bytes(g.download_temp_path, bytes);
+    write_bytes(update_signature_path(folder.path(), name),
+                publisher.sign(signed_ok ? bytes : bytes + "altered"));
   }
   std::string zip_bytes(const std::vector<testing::ZipEntry>& entries) {
     const std::string path = folder.file("made.zip.src");
     EXPECT_TRUE(make_zip(path, entries));
-    std::string bytes = read_file(path);
+    std::string bytes = read_bytes(path);
     std::filesystem::remove(path);
     return bytes;
   }
@@ -71,16 +71,16 @@ TEST(ZipNames, BeforeTheLastTheEndCountsForTheLastAnyPlace) {
 }
 
 TEST_F(UpdateInstall, FilesBeforeTheLastReplaceTheirNamesakesOrUnpack) {
-  write_file(folder.file("a.dll"), "old dll");
+  write_bytes(folder.file("a.dll"), "old dll");
   downloaded("a.dll", "new dll");
   EXPECT_TRUE(install_update_file());
-  EXPECT_EQ(read_file(folder.file("a.dll")), "new dll");
+  EXPECT_EQ(read_bytes(folder.file("a.dll")), "new dll");
   EXPECT_FALSE(exists(folder.file("a.dll.tmp")));
   EXPECT_FALSE(exists(update_signature_path(folder.path(), "a.dll")));
 
   downloaded("data.Zip", zip_bytes({{"data/table.txt", "rows"}, {"../outside.txt", "no"}}));
   EXPECT_TRUE(install_update_file());
-  EXPECT_EQ(read_file(folder.file("data/table.txt")), "rows");
+  EXPECT_EQ(read_bytes(folder.file("data/table.txt")), "rows");
   EXPECT_TRUE(exists(folder.file("data.Zip")));  // the archive stays
   EXPECT_FALSE(exists(folder.file("../outside.txt")));
 
@@ -100,14 +100,14 @@ TEST_F(UpdateInstall, AFileThatFailsItsCheckIsDeletedAndNotInstalled) {
                {"no signature", true, true, false},
                {"no key configured", true, false, true}};
   for (const Case& c : cases) {
-    write_file(folder.file("a.dll"), "old dll");
+    write_bytes(folder.file("a.dll"), "old dll");
     downloaded("a.dll", "new dll", c.signed_ok);
     if (c.drop_signature) std::filesystem::remove(update_signature_path(folder.path(), "a.dll"));
     UpdateEnvironment environment = publisher.environment(folder.path());
     if (c.drop_key) environment.public_key.clear();
     set_update_environment(environment);
     EXPECT_FALSE(install_update_file()) << c.what;
-    EXPECT_EQ(read_file(folder.file("a.dll")), "old dll") << c.what;
+    EXPECT_EQ(read_bytes(folder.file("a.dll")), "old dll") << c.what;
     EXPECT_FALSE(exists(folder.file("a.dll.tmp"))) << c.what;
     globals().update_file_name = "new.exe";
     downloaded("new.exe", "program", c.signed_ok);
@@ -119,12 +119,12 @@ TEST_F(UpdateInstall, AFileThatFailsItsCheckIsDeletedAndNotInstalled) {
 }
 
 TEST_F(UpdateInstall, ALastPlainFileBecomesTheProgramThroughTheScript) {
-  write_file(folder.file(kUpdateScriptName), "left by an earlier update, much longer than this");
+  write_bytes(folder.file(kUpdateScriptName), "left by an earlier update, much longer than this");
   downloaded("build-2.exe", "new program");
   const FinalInstall install = install_last_update_file();
   ASSERT_EQ(install.status, FinalInstallStatus::script_written);
   EXPECT_EQ(install.script_path, folder.file(kUpdateScriptName));
-  const std::string script = read_file(install.script_path);
+  const std::string script = read_bytes(install.script_path);
   EXPECT_EQ(script.rfind("#!/bin/sh\n", 0), 0u);
   EXPECT_NE(script.find("mv -f '" + folder.file("build-2.exe.tmp") + "' '" +
                         folder.file("vornetic") + "'"),
@@ -135,15 +135,15 @@ TEST_F(UpdateInstall, ALastPlainFileBecomesTheProgramThroughTheScript) {
 }
 
 TEST_F(UpdateInstall, ALastArchiveIsUnpackedThroughTheUnpackFolder) {
-  write_file(folder.file("help.chm"), "old help");
+  write_bytes(folder.file("help.chm"), "old help");
   downloaded("new.zip", zip_bytes({{"vornetic", "new program"},
                                    {"help.chm", "new help"},
                                    {"sub/extra.txt", "not copied"}}));
   const FinalInstall install = install_last_update_file();
   ASSERT_EQ(install.status, FinalInstallStatus::script_written);
-  EXPECT_EQ(read_file(folder.file("help.chm")), "new help");
-  EXPECT_EQ(read_file(folder.file("vornetic.tmp")), "new program");
-  EXPECT_EQ(read_file(folder.file("vornetic")), "old program");
+  EXPECT_EQ(read_bytes(folder.file("help.chm")), "new help");
+  EXPECT_EQ(read_bytes(folder.file("vornetic.tmp")), "new program");
+  EXPECT_EQ(read_bytes(folder.file("vornetic")), "old program");
   EXPECT_FALSE(exists(folder.file("sub")));
   EXPECT_FALSE(exists(folder.file("new.zip")));
   EXPECT_FALSE(exists(folder.file(kUnpackFolderName)));
@@ -154,7 +154,7 @@ TEST_F(UpdateInstall, AnArchiveWithoutTheProgramLeavesTheProgramAlone) {
   // A name that differs only in letter case is not the program.
   downloaded("new.zip", zip_bytes({{"Vornetic", "look-alike"}}));
   EXPECT_EQ(install_last_update_file().status, FinalInstallStatus::no_program_file);
-  EXPECT_EQ(read_file(folder.file("vornetic")), "old program");
+  EXPECT_EQ(read_bytes(folder.file("vornetic")), "old program");
   EXPECT_FALSE(exists(folder.file(kUpdateScriptName)));
 }
 
@@ -196,25 +196,25 @@ TEST(UpdateScript, ReplacesAndStartsTheProgramOnlyWhenTheNewOneIsThere) {
     s.new_file = folder + "/vornetic.tmp";
     s.script_path = folder + "/" + kUpdateScriptName;
     s.process_id = ended_process_id();
-    write_file(s.program_file, "#!/bin/sh\necho old > started.txt\n");
+    write_bytes(s.program_file, "#!/bin/sh\necho old > started.txt\n");
     ::chmod(s.program_file.c_str(), 0755);
     std::filesystem::remove(folder + "/started.txt");
     if (c.new_file_there) {
-      write_file(s.new_file, "#!/bin/sh\necho new > started.txt\n");
+      write_bytes(s.new_file, "#!/bin/sh\necho new > started.txt\n");
       ::chmod(s.new_file.c_str(), 0755);
     }
-    write_file(s.script_path, update_script_text(s));
+    write_bytes(s.script_path, update_script_text(s));
     ASSERT_TRUE(run_update_script(s.script_path));
     ASSERT_TRUE(testing::wait_until([&] { return !exists(s.script_path); })) << c.what;
     if (c.new_file_there) {
       ASSERT_TRUE(testing::wait_until([&] { return exists(folder + "/started.txt"); }));
       // The started program ran in the program folder.
       ASSERT_TRUE(
-          testing::wait_until([&] { return read_file(folder + "/started.txt") == "new\n"; }));
-      EXPECT_EQ(read_file(s.program_file), "#!/bin/sh\necho new > started.txt\n");
+          testing::wait_until([&] { return read_bytes(folder + "/started.txt") == "new\n"; }));
+      EXPECT_EQ(read_bytes(s.program_file), "#!/bin/sh\necho new > started.txt\n");
       EXPECT_FALSE(exists(s.new_file));
     } else {
-      EXPECT_EQ(read_file(s.program_file), "#!/bin/sh\necho old > started.txt\n") << c.what;
+      EXPECT_EQ(read_bytes(s.program_file), "#!/bin/sh\necho old > started.txt\n") << c.what;
       EXPECT_FALSE(exists(folder + "/started.txt")) << c.what;
     }
   }

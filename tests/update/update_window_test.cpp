@@ -29,11 +29,11 @@ namespace vn {
 namespace {
 
 using testing::exists;
-using testing::read_file;
+using testing::read_bytes;
 using testing::TempFolder;
 using testing::TestHttpServer;
 using testing::TestResponse;
-using testing::write_file;
+using testing::write_bytes;
 
 template <class T>
 T* control(QWidget* window, const char* name) {
@@ -47,7 +47,7 @@ class UpdateWindowTest : public ::testing::Test {
   void SetUp() override {
     init_globals();
     set_update_environment(publisher.environment(folder.path()));
-    write_file(folder.file("vornetic"), "old program");
+    write_bytes(folder.file("vornetic"), "old program");
     set_update_end_program([this](int code) { ended_with = code; });
     set_update_script_runner([this](const std::string& path) {
       script_run = path;
@@ -175,9 +175,9 @@ TEST_F(UpdateWindowTest, AnAutomaticUpdateRunsFromTheCheckThreadToTheEnd) {
   EXPECT_EQ(ended_with, 0);
   EXPECT_EQ(script_run, folder.file(kUpdateScriptName));
   EXPECT_TRUE(exists(script_run));
-  EXPECT_EQ(read_file(folder.file("helper.dll")), "new helper");
-  EXPECT_EQ(read_file(folder.file("vornetic.tmp")), "new program");
-  EXPECT_EQ(read_file(folder.file("vornetic")), "old program");  // the script replaces it
+  EXPECT_EQ(read_bytes(folder.file("helper.dll")), "new helper");
+  EXPECT_EQ(read_bytes(folder.file("vornetic.tmp")), "new program");
+  EXPECT_EQ(read_bytes(folder.file("vornetic")), "old program");  // the script replaces it
   EXPECT_EQ(live_window<UpdateWindow>(), nullptr);
 }
 
@@ -275,7 +275,7 @@ TEST_F(UpdateWindowTest, TheCheckAsksOnlyWithAnAddressAndAKey) {
        true},
   };
   for (const Case& c : cases) {
-    write_file(folder.file(kProgramConfigFileName), "[config]\r\n" + c.config);
+    write_bytes(folder.file(kProgramConfigFileName), "[config]\r\n" + c.config);
     ModalResponder responder;
     check_for_update(folder.path());
     EXPECT_EQ(requested("/gxxt/Dgxsj.asp?id=17"), c.asks) << c.what;

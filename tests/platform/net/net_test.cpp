@@ -80,7 +80,7 @@ TEST(DownloadEngine, WritesTheFileAndTellsItsSizeThenItsEnd) {
   server.set("/xiaz/new.exe", {200, body, ""});
   TempFolder folder;
   const std::string target = folder.file("new.exe.tmp");
-  testing::write_file(target, std::string(200000, 'x'));  // left by an earlier run
+  testing::write_bytes(target, std::string(200000, 'x'));  // left by an earlier run
 
   Recorder recorder;
   DownloadEngine engine;
@@ -91,7 +91,7 @@ TEST(DownloadEngine, WritesTheFileAndTellsItsSizeThenItsEnd) {
   const std::vector<std::pair<int, std::int64_t>> expected{{kDownloadSizeKnown, 100000},
                                                            {kDownloadEnded, 1}};
   EXPECT_EQ(seen, expected);
-  EXPECT_EQ(testing::read_file(target), body);
+  EXPECT_EQ(testing::read_bytes(target), body);
   EXPECT_EQ(engine.bytes_received(), 0);
 }
 
@@ -112,7 +112,7 @@ TEST(DownloadEngine, AFailedDownloadStillEnds) {
     const auto seen = recorder.all();
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), std::make_pair(kDownloadEnded, std::int64_t{0})) << url;
-    EXPECT_EQ(testing::read_file(folder.file("a.tmp")), "") << url;
+    EXPECT_EQ(testing::read_bytes(folder.file("a.tmp")), "") << url;
   }
 }
 
@@ -163,7 +163,7 @@ TEST(DownloadEngine, TheNextTaskStartsOnceTheEndedOneIsReleased) {
   engine.stop();
   EXPECT_TRUE(refused_inside);
   EXPECT_TRUE(started_after);
-  EXPECT_EQ(testing::read_file(folder.file("two.tmp")), "second");
+  EXPECT_EQ(testing::read_bytes(folder.file("two.tmp")), "second");
 }
 
 }  // namespace

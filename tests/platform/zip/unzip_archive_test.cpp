@@ -15,9 +15,9 @@ namespace {
 
 using testing::exists;
 using testing::make_zip;
-using testing::read_file;
+using testing::read_bytes;
 using testing::TempFolder;
-using testing::write_file;
+using testing::write_bytes;
 
 TEST(ArchiveEntryPath, KeepsEntriesInsideTheFolder) {
   struct Case {
@@ -61,8 +61,8 @@ TEST(UnzipArchive, WritesSafeEntriesAndRefusesTheRest) {
   const std::string out = temp.file("deep/out");  // created with its parent
   UnzipReport report;
   ASSERT_TRUE(unzip_archive(archive, out, &report));
-  EXPECT_EQ(read_file(out + "/top.txt"), "top");
-  EXPECT_EQ(read_file(out + "/sub/inner.txt"), "inner");
+  EXPECT_EQ(read_bytes(out + "/top.txt"), "top");
+  EXPECT_EQ(read_bytes(out + "/sub/inner.txt"), "inner");
   EXPECT_FALSE(exists(temp.file("deep/escape.txt")));
   EXPECT_FALSE(exists(temp.file("escape.txt")));
   EXPECT_FALSE(exists(temp.file("deep/up.txt")));
@@ -78,7 +78,7 @@ TEST(UnzipArchive, ReplacesFilesButNeverWritesThroughALink) {
   const std::string outside = temp.file("outside");
   std::filesystem::create_directories(out);
   std::filesystem::create_directories(outside);
-  write_file(out + "/old.txt", "old");
+  write_bytes(out + "/old.txt", "old");
   ::chmod((out + "/old.txt").c_str(), 0444);
   std::filesystem::create_directory_symlink(outside, out + "/evil");
   std::filesystem::create_symlink(outside + "/target.txt", out + "/pointer.txt");
@@ -88,10 +88,10 @@ TEST(UnzipArchive, ReplacesFilesButNeverWritesThroughALink) {
                                  {"pointer.txt", "replaces the link itself"}}));
   UnzipReport report;
   ASSERT_TRUE(unzip_archive(archive, out, &report));
-  EXPECT_EQ(read_file(out + "/old.txt"), "new");
+  EXPECT_EQ(read_bytes(out + "/old.txt"), "new");
   EXPECT_FALSE(exists(outside + "/x.txt"));
   EXPECT_FALSE(exists(outside + "/target.txt"));
-  EXPECT_EQ(read_file(out + "/pointer.txt"), "replaces the link itself");
+  EXPECT_EQ(read_bytes(out + "/pointer.txt"), "replaces the link itself");
   EXPECT_EQ(report.refused, 1);
 }
 
@@ -101,8 +101,8 @@ TEST(UnzipArchive, ReadsNamesNotMarkedUtf8AsGbk) {
   ASSERT_TRUE(
       make_zip(archive, {{utf8_to_gbk("说明.txt"), "gbk", false}, {"帮助.txt", "utf8", true}}));
   ASSERT_TRUE(unzip_archive(archive, temp.file("out")));
-  EXPECT_EQ(read_file(temp.file("out/说明.txt")), "gbk");
-  EXPECT_EQ(read_file(temp.file("out/帮助.txt")), "utf8");
+  EXPECT_EQ(read_bytes(temp.file("out/说明.txt")), "gbk");
+  EXPECT_EQ(read_bytes(temp.file("out/帮助.txt")), "utf8");
 }
 
 TEST(UnzipArchive, FailsOnMissingOrDamagedArchives) {
@@ -110,10 +110,10 @@ TEST(UnzipArchive, FailsOnMissingOrDamagedArchives) {
   const std::string damaged = temp.file("damaged.zip");
   ASSERT_TRUE(make_zip(damaged, {{"data.bin", std::string(4000, 'q')}}));
   // Flip bytes inside the compressed data: the entry fails its CRC and is not left behind.
-  std::string bytes = read_file(damaged);
+  std::string bytes = read_bytes(damaged);
   for (std::size_t i = 40; i < 50; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
-  write_file(damaged, bytes);
-  write_file(temp.file("junk.zip"), "this is not an archive");
+  write_bytes(damaged, bytes);
+  write_bytes(temp.file("junk.zip"), "this is not an archive");
   struct Case {
     std::string archive;
   } cases[] = {{temp.file("none.zip")}, {temp.file("junk.zip")}, {damaged}};
