@@ -26,3 +26,13 @@ function(vn_add_all_subdirs)
     add_subdirectory(${dir})
   endforeach()
 endfunction()
+
+# Includes every *.cmake file of the current source folder, in name order: a folder whose groups
+# of targets each bring their own file. A macro, so each file runs in the folder's own scope.
+macro(vn_include_parts)
+  file(GLOB _vn_parts ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
+  list(SORT _vn_parts)
+  foreach(_vn_part IN LISTS _vn_parts)
+    include(${_vn_part})
+  endforeach()
+endmacro()
