@@ -58,15 +58,6 @@ std::vector<std::string> item_texts(const QTreeWidget* list, const std::vector<i
   return out;
 }
 
-// Code that sets a box's text counts as a change even when the text stays the same, so the
-// remembered key is written every time (Qt itself reports no change then).
-void set_box_text(QLineEdit* box, const QString& text) {
-  if (box->text() == text)
-    emit box->textChanged(text);
-  else
-    box->setText(text);
-}
-
 bool list_holds(const QTreeWidget* list, const QString& name) {
   for (int i = 0; i < list_view_count(list); ++i)
     if (list_view_text(list, i) == name) return true;
@@ -207,7 +198,7 @@ void AddHoursWindow::on_add_hours_leave_box_changed() { remember(kLeaveKey, leav
 void AddHoursWindow::total_time_ranges(const QPlainTextEdit* periods, QLineEdit* duration) {
   const TimeRangesTotal total = sum_time_ranges_minutes(text_of(periods));
   if (total.format_error) message_box(QStringLiteral("时间格式错误"), QString(), kIconError);
-  set_box_text(duration, QString::number(total.format_error ? 0 : total.minutes));
+  set_edit_text(duration, QString::number(total.format_error ? 0 : total.minutes));
 }
 
 bool AddHoursWindow::on_add_hours_overtime_periods_box_key_down(int key_code, int) {
@@ -248,7 +239,7 @@ void AddHoursWindow::on_add_hours_modify_button_clicked() {
 void AddHoursWindow::on_add_hours_reset_button_clicked() {
   for (QLineEdit* box :
        {regular_hours_box, overtime_box, pieces_box, absence_box, late_box, leave_box})
-    set_box_text(box, QStringLiteral("0"));
+    set_edit_text(box, QStringLiteral("0"));
   overtime_periods_box->clear();
   leave_periods_box->clear();
   excluded_box->clear();
@@ -313,9 +304,9 @@ void AddHoursWindow::add_or_modify_attendance(int mode) {
                        : QStringLiteral("添加失败！原因可能是数据填写错误。"),
                 QString(), kIconInformation);
   }
-  set_box_text(leave_box, QStringLiteral("0"));
+  set_edit_text(leave_box, QStringLiteral("0"));
   leave_periods_box->clear();
-  set_box_text(pieces_box, QStringLiteral("0"));
+  set_edit_text(pieces_box, QStringLiteral("0"));
 }
 
 }  // namespace vn

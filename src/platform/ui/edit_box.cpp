@@ -138,6 +138,13 @@ void leaving_box(ControlHub& hub) {
 
 }  // namespace detail
 
+void set_edit_text(QLineEdit* box, const QString& text) {
+  if (box->text() == text)
+    emit box->textChanged(text);
+  else
+    box->setText(text);
+}
+
 std::string text_of(const QLineEdit* box) { return box->text().toStdString(); }
 std::string text_of(const QPlainTextEdit* box) { return box->toPlainText().toStdString(); }
 std::string text_of(const QComboBox* combo) { return combo->currentText().toStdString(); }

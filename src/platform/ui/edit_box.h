@@ -31,6 +31,10 @@ std::string text_of(const QLineEdit* box);
 std::string text_of(const QPlainTextEdit* box);
 std::string text_of(const QComboBox* combo);
 
+// Sets a box's text from code the way typing it would: its text-changed signal fires also when
+// the text stays the same (Qt's setText stays silent then).
+void set_edit_text(QLineEdit* box, const QString& text);
+
 // The double-number mode's text: the value with up to 13 significant digits, empty for 0.
 QString double_box_text(const QString& text);
 
