@@ -1,6 +1,5 @@
 #include "grid/cell_arithmetic.h"
 
-#include <cmath>
 #include <string>
 
 #include "app/globals.h"
@@ -12,10 +11,6 @@ namespace {
 
 double cell_value(const GridModel& grid, int row, int column) {
   return text_to_number(grid.cell_text(row, column));
-}
-
-void show_division_by_zero(const GridPrompts& prompts) {
-  prompts.show({kDivisionByZero, "", kNoticeWarning, false});
 }
 
 }  // namespace
@@ -44,10 +39,6 @@ void apply_value_to_selected_cells(ProgramContext& context, int op, const GridPr
     prompts.show({"请选择要执行计算的单元格", "", kNoticeNoIcon, false});
     return;
   }
-  if (op == kArithmeticDivide && value == 0) {
-    show_division_by_zero(prompts);
-    return;
-  }
   const CellRange range = grid.selection();
   if (!range.valid()) return;
 
@@ -59,10 +50,10 @@ void apply_value_to_selected_cells(ProgramContext& context, int op, const GridPr
     for (int column = range.first_column; column <= range.last_column; ++column) {
       // The ID cell names the row's record for every later edit; it is never recomputed.
       if (bound && column == 0) continue;
-      const double result = apply_operation(op, cell_value(grid, row, column), value);
-      // An overflow to infinity is no value a cell or a record can keep.
-      if (!std::isfinite(result)) continue;
-      const std::string text = number_to_text(result);
+      // A quotient by 0 or an overflow is written as its text ("inf", "nan") like any result:
+      // dropping it would leave a stale value that reads as computed.
+      const std::string text =
+          number_to_text(apply_operation(op, cell_value(grid, row, column), value));
       if (bound && column >= kFirstRecordColumn &&
           (record_id.empty() || !update_record_column(context.attendance_db, g.current_table,
                                                       grid.cell_text(0, column), text, record_id)))
@@ -87,22 +78,14 @@ void column_arithmetic(ProgramContext& context, int op, const GridPrompts& promp
                   kNoticeNoIcon, false});
     return;
   }
-  bool zero_divisor = false;
   grid.begin_batch();
   for (int row = range.first_row; row <= range.last_row; ++row) {
     double result = cell_value(grid, row, range.first_column);
-    bool divides_by_zero = false;
-    for (int column = range.first_column + 1; column < range.last_column; ++column) {
-      const double x = cell_value(grid, row, column);
-      divides_by_zero = divides_by_zero || (op == kArithmeticDivide && x == 0);
-      result = apply_operation(op, result, x);
-    }
-    zero_divisor = zero_divisor || divides_by_zero;
-    if (divides_by_zero || !std::isfinite(result)) continue;
+    for (int column = range.first_column + 1; column < range.last_column; ++column)
+      result = apply_operation(op, result, cell_value(grid, row, column));
     grid.set_cell_text(row, range.last_column, number_to_text(result));
   }
   grid.end_batch();
-  if (zero_divisor) show_division_by_zero(prompts);
 }
 
 }  // namespace vn

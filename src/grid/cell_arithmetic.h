@@ -18,21 +18,19 @@ constexpr int kArithmeticDivide = 4;
 // written to the records first and shown only once written.
 constexpr int kFirstRecordColumn = 3;
 
-// Shown instead of writing a quotient whose divisor is 0.
-inline constexpr const char* kDivisionByZero = "除数不能为零";
-
 // x op v; the operation codes above, any other code leaves x as it is.
 double apply_operation(int op, double x, double v);
 
 // Asks for a value and applies it with the operation to every cell of the selected range, row by
 // row. While a sheet is bound, a cell in a record column changes only when its record took the
 // result (one statement per cell, no transaction), a row without an ID changes none of them, and
-// the ID column itself is never changed. Dividing by 0 is refused with kDivisionByZero.
+// the ID column itself is never changed. A quotient by 0 or an overflow is written as the text of
+// its infinity or not-a-number, as any other result.
 void apply_value_to_selected_cells(ProgramContext& context, int op, const GridPrompts& prompts);
 
 // In each selected row, combines the selected columns but the last from left to right and writes
 // the result into the last one. Refused while a sheet is bound and for fewer than three columns.
-// A row with a 0 divisor keeps its result cell, and kDivisionByZero is shown once afterwards.
+// A 0 divisor gives the text of an infinity (0 / 0: of not-a-number) in the result cell.
 void column_arithmetic(ProgramContext& context, int op, const GridPrompts& prompts);
 
 }  // namespace vn

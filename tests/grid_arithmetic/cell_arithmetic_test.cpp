@@ -1,5 +1,6 @@
 #include "grid/cell_arithmetic.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -77,41 +78,67 @@ TEST_F(CellArithmetic, AValueIsAppliedToEverySelectedCellOfAFreeTable) {
   }
 }
 
-TEST_F(CellArithmetic, NoValueNoCursorOrAZeroDivisorChangesNothing) {
+TEST_F(CellArithmetic, NoValueOrNoCursorChangesNothing) {
   struct Case {
     const char* what;
-    int op;
     std::optional<std::string> typed;  // none: Cancel
     bool cursor;
     std::vector<Shown> messages;
   };
   const Case cases[] = {
-      {"Cancel, even without a cursor", kArithmeticAdd, std::nullopt, false, {}},
-      {"no cursor cell",
-       kArithmeticAdd,
-       "2",
-       false,
-       {notice("请选择要执行计算的单元格", kIconNone)}},
-      {"division by 0", kArithmeticDivide, "0", true, {notice(kDivisionByZero, kIconWarning)}},
-      {"division by an empty value",
-       kArithmeticDivide,
-       "",
-       true,
-       {notice(kDivisionByZero, kIconWarning)}},
-      {"a result beyond the range of numbers", kArithmeticMultiply, "1e300", true, {}},
+      {"Cancel, even without a cursor", std::nullopt, false, {}},
+      {"no cursor cell", "2", false, {notice("请选择要执行计算的单元格", kIconNone)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fill_grid(grid(), {{"编号", "A", "B"}, {"1", "7", "1e300"}});
-    grid().set_cell_text(1, 1, c.op == kArithmeticMultiply ? "1e300" : "7");
     if (c.cursor) select(1, 1, 1, 2);
     const Rows before = grid_rows(grid());
     responder.clear_shown();
     c.typed ? responder.answer_input(QString::fromStdString(*c.typed)) : responder.cancel_input();
-    apply_value_to_selected_cells(context, c.op, prompts);
+    apply_value_to_selected_cells(context, kArithmeticAdd, prompts);
     EXPECT_EQ(shown(), c.messages);
     EXPECT_EQ(grid_rows(grid()), before);
   }
+}
+
+// The text the number-to-text rule gives for a value that is not a number ("nan" or "-nan",
+// by the sign the division left).
+const auto kNotANumber = ::testing::AnyOf("nan", "-nan");
+
+TEST_F(CellArithmetic, ZeroDivisorsAndOverflowsWriteTheTextOfTheResult) {
+  struct Case {
+    const char* what;
+    int op;
+    std::string typed;
+    std::vector<std::string> cells, results;
+  };
+  const Case cases[] = {
+      {"division by 0", kArithmeticDivide, "0", {"7", "-7"}, {"inf", "-inf"}},
+      {"division by an empty value", kArithmeticDivide, "", {"2.5"}, {"inf"}},
+      {"a result beyond the range of numbers",
+       kArithmeticMultiply,
+       "1e300",
+       {"1e300", "-1e300"},
+       {"inf", "-inf"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rows rows = {std::vector<std::string>(c.cells.size() + 1, "t"), {"1"}};
+    rows[1].insert(rows[1].end(), c.cells.begin(), c.cells.end());
+    fill_grid(grid(), rows);
+    select(1, 1, 1, static_cast<int>(c.cells.size()));
+    responder.clear_shown();
+    apply(c.op, c.typed);
+    EXPECT_TRUE(shown().empty());
+    const Rows after = grid_rows(grid());
+    EXPECT_EQ(std::vector<std::string>(after[1].begin() + 1, after[1].end()), c.results);
+  }
+  fill_grid(grid(), {{"编号", "A"}, {"1", "0"}, {"2", "字"}});
+  select(1, 1, 2, 1);
+  apply(kArithmeticDivide, "0");
+  EXPECT_THAT(grid().cell_text(1, 1), kNotANumber);
+  EXPECT_THAT(grid().cell_text(2, 1), kNotANumber);
 }
 
 TEST_F(CellArithmetic, ColumnsCombineFromLeftToRightIntoTheLastSelectedColumn) {
@@ -176,16 +203,26 @@ TEST_F(CellArithmetic, ColumnArithmeticRefusesWhileBoundAndForFewerThanThreeColu
   }
 }
 
-TEST_F(CellArithmetic, ARowWithAZeroDivisorKeepsItsResultCellAndIsReportedOnce) {
+TEST_F(CellArithmetic, AZeroDivisorColumnOrAnOverflowWritesTheTextOfTheResult) {
   fill_grid(grid(), {{"编号", "A", "B", "C", "D"},
                      {"1", "8", "2", "2", "旧"},
                      {"2", "8", "0", "2", "旧"},
-                     {"3", "8", "4", "", "旧"},
-                     {"4", "9", "3", "1", "旧"}});
-  select(1, 1, 4, 4);
+                     {"3", "-8", "4", "", "旧"},
+                     {"4", "0", "0", "1", "旧"},
+                     {"5", "9", "3", "1", "旧"}});
+  select(1, 1, 5, 4);
   column_arithmetic(context, kArithmeticDivide, prompts);
-  EXPECT_EQ(testing::grid_column(grid(), 4), (std::vector<std::string>{"D", "2", "旧", "旧", "3"}));
-  EXPECT_EQ(shown(), std::vector<Shown>{notice(kDivisionByZero, kIconWarning)});
+  EXPECT_EQ(grid().cell_text(1, 4), "2");
+  EXPECT_EQ(grid().cell_text(2, 4), "inf");
+  EXPECT_EQ(grid().cell_text(3, 4), "-inf");
+  EXPECT_THAT(grid().cell_text(4, 4), kNotANumber);
+  EXPECT_EQ(grid().cell_text(5, 4), "3");
+  EXPECT_TRUE(shown().empty());
+
+  fill_grid(grid(), {{"编号", "A", "B", "C"}, {"1", "1e300", "1e300", "旧"}});
+  select(1, 1, 1, 3);
+  column_arithmetic(context, kArithmeticMultiply, prompts);
+  EXPECT_EQ(grid().cell_text(1, 3), "inf");
 }
 
 // While a sheet is bound the results in record columns go to the records first.
@@ -299,19 +336,25 @@ TEST_F(BoundSheetArithmetic, RecordColumnsChangeOnlyWhereTheRecordTookTheResult)
   }
 }
 
-TEST_F(BoundSheetArithmetic, UntitledColumnsAndZeroDivisorsWriteNothing) {
+TEST_F(BoundSheetArithmetic, UntitledColumnsWriteNothing) {
   for (int c = 11; c <= 14; ++c) grid().set_cell_text(1, c, "5");
   select(1, 11, 2, 14);
   apply(kArithmeticAdd, "1");
   EXPECT_EQ(grid().cell_text(1, 11), "5");
   EXPECT_EQ(grid().cell_text(2, 14), "") << "the statement under an empty title fails";
+}
 
+TEST_F(BoundSheetArithmetic, AQuotientByZeroGoesToTheRecordsAsItsText) {
+  // Number columns refuse the text of an infinity; a text column takes it like any result.
   select(1, 3, 1, 5);
   apply(kArithmeticDivide, "0");
-  EXPECT_EQ(shown(), std::vector<Shown>{notice(kDivisionByZero, kIconWarning)});
-  EXPECT_EQ(column("加班时间"), (std::vector<std::string>{"12:30-13:30", ""}))
-      << "no infinity is written to a text column";
+  EXPECT_TRUE(shown().empty());
   EXPECT_EQ(column("正班工时"), (std::vector<std::string>{"8", "8"}));
+  EXPECT_EQ(column("加班时长"), (std::vector<std::string>{"1.5", "2"}));
+  EXPECT_EQ(column("加班时间"), (std::vector<std::string>{"inf", ""}));
+  EXPECT_EQ(grid().cell_text(1, 3), "8");
+  EXPECT_EQ(grid().cell_text(1, 4), "1.5");
+  EXPECT_EQ(grid().cell_text(1, 5), "inf");
 }
 
 TEST_F(BoundSheetArithmetic, AnEditAfterwardsComparesWithTheComputedText) {
