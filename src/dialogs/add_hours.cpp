@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/db/jet_sql.h"
@@ -201,7 +202,15 @@ std::string exclusion_text(std::string_view excluded_box) {
 }
 
 bool is_excluded(std::string_view exclusion, std::string_view name) {
-  return exclusion.find(" " + std::string(name) + " ") != std::string_view::npos;
+  return ascii_case_key(exclusion).find(" " + ascii_case_key(name) + " ") != std::string::npos;
+}
+
+std::vector<std::string> distinct_employees(const std::vector<std::string>& names) {
+  std::vector<std::string> out;
+  std::unordered_set<std::string> seen;
+  for (const std::string& name : names)
+    if (seen.insert(ascii_case_key(name)).second) out.push_back(name);
+  return out;
 }
 
 HoursOutcome apply_hours(AttendanceDb& db, std::string_view table, const HoursRequest& request) {
@@ -219,7 +228,7 @@ HoursOutcome apply_hours(AttendanceDb& db, std::string_view table, const HoursRe
             update_attendance_records(db, table, request.mode, whole_date, request.boxes);
         break;
       }
-      for (const std::string& name : request.listed) {
+      for (const std::string& name : distinct_employees(request.listed)) {
         if (is_excluded(exclusion, name)) continue;
         outcome.succeeded =
             date_has_records
@@ -230,7 +239,7 @@ HoursOutcome apply_hours(AttendanceDb& db, std::string_view table, const HoursRe
       break;
     }
     case HoursTarget::selected:
-      for (const std::string& name : request.selected) {
+      for (const std::string& name : distinct_employees(request.selected)) {
         outcome.succeeded =
             has_records(db, table, for_name(name))
                 ? update_attendance_records(db, table, request.mode, for_name(name), request.boxes)

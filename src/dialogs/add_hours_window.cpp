@@ -11,7 +11,6 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QTreeWidget>
-#include <unordered_set>
 #include <vector>
 
 #include "app/globals.h"
@@ -58,9 +57,11 @@ std::vector<std::string> item_texts(const QTreeWidget* list, const std::vector<i
   return out;
 }
 
-bool list_holds(const QTreeWidget* list, const QString& name) {
+// Whether the list already has the employee, under this or another spelling of the same name.
+bool list_holds(const QTreeWidget* list, const std::string& name) {
+  const std::string key = ascii_case_key(name);
   for (int i = 0; i < list_view_count(list); ++i)
-    if (list_view_text(list, i) == name) return true;
+    if (ascii_case_key(list_view_text(list, i).toStdString()) == key) return true;
   return false;
 }
 
@@ -152,16 +153,14 @@ AddHoursWindow::~AddHoursWindow() = default;
 void AddHoursWindow::on_add_hours_created() {
   Globals& g = globals();
   g.add_hours_filling = 1;
-  // In record order: each name stands where its first record does.
+  // In record order: each employee stands where its first record does.
   const RecordSet rs = db_.db_query("select [姓名] from " + bracketed_identifier(g.current_table) +
                                     " order by [ID]");
-  std::unordered_set<std::string> listed;
-  for (; !db_.at_end(rs); db_.move_next(rs)) {
-    std::string name = db_.field(rs, 1).to_text();
-    if (!listed.insert(name).second) continue;
-    list_view_append(employee_list, QString::fromStdString(name));
-  }
+  std::vector<std::string> names;
+  for (; !db_.at_end(rs); db_.move_next(rs)) names.push_back(db_.field(rs, 1).to_text());
   if (rs != 0) db_.close_record_set(rs);
+  for (const std::string& name : distinct_employees(names))
+    list_view_append(employee_list, QString::fromStdString(name));
 
   const std::string section(kSectionPeizhi);
   auto remembered = [&](const char* key) {
@@ -296,9 +295,8 @@ void AddHoursWindow::add_or_modify_attendance(int mode) {
   } else if (outcome.succeeded) {
     if (g.skip_added_notice == 0 && show_choice_box("添加成功", "信息", 3, {}, {}, "不再提醒") == 3)
       g.skip_added_notice = 1;
-    const QString named = QString::fromStdString(request.named_employee);
-    if (outcome.named_inserted && !list_holds(employee_list, named))
-      list_view_append(employee_list, named);
+    if (outcome.named_inserted && !list_holds(employee_list, request.named_employee))
+      list_view_append(employee_list, QString::fromStdString(request.named_employee));
   } else {
     message_box(modify ? QStringLiteral("修改失败！原因可能是数据填写错误。")
                        : QStringLiteral("添加失败！原因可能是数据填写错误。"),

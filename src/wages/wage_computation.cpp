@@ -47,17 +47,8 @@ void add_field(WageSums& sums, int index, const FieldValue& value) {
   }
 }
 
-// The key under which the database finds a name equal to another: text columns compare
-// without ASCII case.
-std::string comparison_key(std::string_view name) {
-  std::string key(name);
-  for (char& c : key)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return key;
-}
-
 // The way every employee is computed when the one pass cannot be made: the list of names from
-// all records, then one statement per name.
+// all records, one per employee as the database tells names apart, then one statement per name.
 bool collect_all_rows_by_name(AttendanceDb& db, std::string_view table, const WagePeriod& period,
                               std::vector<WageRow>& rows) {
   const RecordSet records = db.db_query(select_all_statement(table));
@@ -71,7 +62,7 @@ bool collect_all_rows_by_name(AttendanceDb& db, std::string_view table, const Wa
   for (db.move_first(records); !db.at_end(records); db.move_next(records)) {
     db.read_field(records, 2, value);
     std::string name = value.to_text();
-    if (seen.emplace(name, true).second) names.push_back(std::move(name));
+    if (seen.emplace(ascii_case_key(name), true).second) names.push_back(std::move(name));
   }
   db.close_record_set(records);
   for (const std::string& name : names) collect_employee_rows(db, table, name, period, rows);
@@ -149,10 +140,11 @@ void collect_employee_rows(AttendanceDb& db, std::string_view table, const std::
 
 bool collect_all_rows(AttendanceDb& db, std::string_view table, const WagePeriod& period,
                       std::vector<WageRow>& rows) {
-  // One pass in the order the sheet returns its records. Each record is added to the sums of
-  // every listed name that the database takes as equal to its own, in the same order as the
-  // statement per name would add it; whether it lies in the period the database says itself,
-  // through the same comparisons that statement would make.
+  // One pass in the order the sheet returns its records. Names the database takes as equal
+  // (they differ only in ASCII case) are one employee: one row under the spelling met first,
+  // each record added once, in the same order as the statement per name would add it. Whether
+  // a record lies in the period the database says itself, through the same comparisons that
+  // statement would make.
   const bool filtered = !period.condition.empty() && !period.matches_nothing;
   std::string sql = "select ";
   sql += kPassColumns;
@@ -171,7 +163,7 @@ bool collect_all_rows(AttendanceDb& db, std::string_view table, const WagePeriod
   };
   std::vector<Group> groups;
   std::unordered_map<std::string, int> group_of_key;
-  std::vector<std::pair<std::string, int>> names;  // first-appearance order, with its group
+  std::vector<std::pair<std::string, int>> names;  // each group's first spelling, in that order
   std::unordered_map<std::string, int> group_of_name;
   const int in_period_field = static_cast<int>(kSummedFields.size()) + 2;
 
@@ -188,10 +180,12 @@ bool collect_all_rows(AttendanceDb& db, std::string_view table, const WagePeriod
       auto found = group_of_name.find(text);
       if (found == group_of_name.end()) {
         auto [key, added] =
-            group_of_key.emplace(comparison_key(text), static_cast<int>(groups.size()));
-        if (added) groups.emplace_back();
+            group_of_key.emplace(ascii_case_key(text), static_cast<int>(groups.size()));
+        if (added) {
+          groups.emplace_back();
+          names.emplace_back(text, key->second);
+        }
         found = group_of_name.emplace(text, key->second).first;
-        names.emplace_back(text, key->second);
       }
       group = found->second;
       last_name = text;

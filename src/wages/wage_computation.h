@@ -76,7 +76,9 @@ void collect_employee_rows(AttendanceDb& db, std::string_view table, const std::
                            const WagePeriod& period, std::vector<WageRow>& rows);
 
 // The rows of every employee of the sheet, in the order in which the names first appear among
-// the records; employees without records in the period get no row. Each employee's sums are
+// the records; employees without records in the period get no row. Names that differ only in
+// ASCII case are one employee, as the database compares them: one row, under the spelling met
+// first. Each employee's sums are
 // those of collect_employee_rows, worked out in one pass over the sheet. false when the sheet
 // cannot be read or holds no record.
 bool collect_all_rows(AttendanceDb& db, std::string_view table, const WagePeriod& period,

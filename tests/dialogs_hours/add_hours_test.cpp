@@ -33,7 +33,8 @@ TEST(Exclusion, NamesSeparatedByBlanksAreExcludedAsWholeNames) {
   const Case cases[] = {
       {"李四", "李四", true},       {"李四 王五", "王五", true}, {"李四王五", "王五", false},
       {"李四", "李", false},        {"", "李四", false},         {"张三  李四", "李四", true},
-      {"李四,王五", "李四", false},
+      {"李四,王五", "李四", false}, {"tom 李四", "Tom", true},   {"TOM", "tom", true},
+      {"Tom", "Tommy", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(is_excluded(exclusion_text(c.box), c.name), c.excluded) << c.box << "/" << c.name;

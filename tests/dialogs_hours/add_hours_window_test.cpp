@@ -115,14 +115,15 @@ class AddHoursWindowTest : public ::testing::Test {
 };
 
 TEST_F(AddHoursWindowTest, OpensWithEachNameOnceAndTheRememberedBoxesWithoutWriting) {
-  for (const char* name : {"张三", "李四", "张三", "王五", "Tom", "tom"})
+  for (const char* name : {"张三", "李四", "张三", "王五", "Tom", "tom", "TOM"})
     sheet.add({.name = name, .date = kOtherDate});
   ASSERT_TRUE(ini_write(settings, "peizhi", "zhenbanGS", "8"));
   ASSERT_TRUE(ini_write(settings, "peizhi", "jiabanGS", ""));
   const std::string before = file_bytes(settings);
 
   ASSERT_NE(open(), nullptr);
-  EXPECT_EQ(list_items(window->employee_list), QStringList({"张三", "李四", "王五", "Tom", "tom"}));
+  EXPECT_EQ(list_items(window->employee_list), QStringList({"张三", "李四", "王五", "Tom"}))
+      << "names that differ only in letter case are one employee";
   EXPECT_EQ(window->regular_hours_box->text(), "8");
   EXPECT_EQ(window->overtime_box->text(), "") << "a key with an empty value";
   EXPECT_EQ(window->pieces_box->text(), "0") << "a missing key";
@@ -141,7 +142,7 @@ TEST_F(AddHoursWindowTest, OpensWithEachNameOnceAndTheRememberedBoxesWithoutWrit
   AddHoursWindow* again =
       load_window<AddHoursWindow>(nullptr, false, sheet.db, settings, [this] { ++reloads; });
   EXPECT_EQ(again, window.data());
-  EXPECT_EQ(window->employee_list->topLevelItemCount(), 5);
+  EXPECT_EQ(window->employee_list->topLevelItemCount(), 4);
 }
 
 TEST_F(AddHoursWindowTest, EveryChangeOfTheFourBoxesIsRemembered) {
@@ -415,6 +416,48 @@ TEST_F(AddHoursWindowTest, SelectedEmployeesAreUpdatedOrGetANewRecord) {
   EXPECT_EQ(sheet.value("李四", "正班工时"), "1");
   EXPECT_EQ(sheet.value("王五", "正班工时"), "2");
   EXPECT_EQ(responder.messages().size(), 1);
+}
+
+// The database finds "Tom" and "tom" with one condition: each record gets the hours once, and
+// excluding one spelling excludes the employee.
+TEST_F(AddHoursWindowTest, NamesThatDifferOnlyInCaseGetTheHoursOnce) {
+  sheet.add({.name = "Tom", .date = kDate, .regular = "1"});
+  sheet.add({.name = "tom", .date = kDate, .regular = "1"});
+  sheet.add({.name = "李四", .date = kDate, .regular = "1"});
+  open();
+  ModalResponder responder;
+  window->regular_hours_box->setText("8");
+  auto regular_hours = [&] {
+    QStringList out;
+    for (const Stored& r : sheet.records()) out << QString::fromStdString(r.regular);
+    return out;
+  };
+
+  window->excluded_box->setText("tom");
+  window->add_button->click();
+  EXPECT_EQ(regular_hours(), QStringList({"1", "1", "9"}));
+
+  window->selected_radio->click();
+  select({"Tom", "tom", "李四"});
+  window->add_button->click();
+  EXPECT_EQ(regular_hours(), QStringList({"9", "9", "17"}));
+
+  window->named_radio->click();
+  window->named_employee_box->setText("TOM");
+  window->modify_button->click();
+  EXPECT_EQ(regular_hours(), QStringList({"8", "8", "17"}));
+  EXPECT_EQ(responder.messages(), QStringList({"修改成功"}));
+}
+
+TEST_F(AddHoursWindowTest, ANamedEmployeeUnderAnotherSpellingIsNotListedAgain) {
+  sheet.add({.name = "Tom", .date = kOtherDate});
+  open();
+  ModalResponder responder;
+  window->named_radio->click();
+  window->named_employee_box->setText("TOM");
+  window->add_button->click();
+  EXPECT_EQ(names_on_date(), QStringList({"TOM"}));
+  EXPECT_EQ(list_items(window->employee_list), QStringList({"Tom"}));
 }
 
 TEST_F(AddHoursWindowTest, ABoxThatIsNotANumberReportsTheFailureAndStoresNothing) {

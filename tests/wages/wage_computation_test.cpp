@@ -194,7 +194,30 @@ TEST_F(WageComputation, RowsAreAppendedOnlyWhenTheGridIsShort) {
   EXPECT_EQ(cell(3, 0), "3");
 }
 
-// The one pass over the sheet must give what one statement per name gives, bit for bit, also
+// Names that differ only in letter case are one employee, as the database compares them: one
+// row under the spelling met first, each record counted once.
+TEST_F(WageComputation, NamesThatDifferOnlyInCaseMakeOneRow) {
+  add({{.name = "Tom", .regular = "8"},
+       {.name = "李四", .regular = "2"},
+       {.name = "tom", .regular = "6"},
+       {.name = "TOM", .month = 10, .regular = "1"}});
+  WageRates rates;
+  rates.regular_rate = 10;
+  ASSERT_TRUE(compute("所有", rates));
+  EXPECT_EQ(names_column(), (std::vector<std::string>{"1:Tom", "2:李四"}));
+  EXPECT_EQ(cell(1, 3), "15");
+  EXPECT_EQ(cell(1, 14), "150");
+
+  ASSERT_TRUE(compute("所有", rates, "", "10"));
+  EXPECT_EQ(names_column(), (std::vector<std::string>{"1:Tom"})) << "named as first met";
+  EXPECT_EQ(cell(1, 3), "1");
+
+  ASSERT_TRUE(compute("tom", rates));
+  EXPECT_EQ(names_column(), (std::vector<std::string>{"1:tom"}));
+  EXPECT_EQ(cell(1, 3), "15");
+}
+
+// The one pass over the sheet must give what one statement per employee gives, bit for bit, also
 // for names the database takes as equal (ASCII case), records without a name and empty values.
 TEST_F(WageComputation, OnePassMatchesOneStatementPerName) {
   std::vector<Rec> records;
@@ -228,7 +251,7 @@ TEST_F(WageComputation, OnePassMatchesOneStatementPerName) {
     const RecordSet all = context.attendance_db.db_query(select_all_statement(kSheet));
     for (; !context.attendance_db.at_end(all); context.attendance_db.move_next(all)) {
       const std::string name = context.attendance_db.field(all, 2).to_text();
-      if (seen.insert(name).second)
+      if (seen.insert(ascii_case_key(name)).second)
         collect_employee_rows(context.attendance_db, kSheet, name, period, by_name);
     }
     context.attendance_db.close_record_set(all);

@@ -112,6 +112,13 @@ std::string number_to_text(double value) { return format_general(value, 13); }
 
 std::string float_to_text(float value) { return format_general(static_cast<double>(value), 6); }
 
+std::string ascii_case_key(std::string_view text) {
+  std::string key(text);
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return key;
+}
+
 std::string fold_full_width(std::string_view text) {
   std::string folded;
   folded.reserve(text.size());

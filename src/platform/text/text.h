@@ -15,6 +15,10 @@ std::string float_to_text(float value);
 // Full-width characters (U+FF01..U+FF5E, the ideographic space) folded to ASCII.
 std::string fold_full_width(std::string_view text);
 
+// The key under which texts that differ only in ASCII letter case are one, as the database
+// compares texts: ASCII letters lowered, every other byte as it stands.
+std::string ascii_case_key(std::string_view text);
+
 // The longest leading decimal number after folding and skipping leading blanks (codes 1 to 32);
 // 0 when none. Independent of the process locale. A number beyond the range of a double gives the
 // infinity of its sign, one too small for it 0.
