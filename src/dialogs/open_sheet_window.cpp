@@ -29,9 +29,8 @@ OpenSheetWindow::~OpenSheetWindow() = default;
 void OpenSheetWindow::on_open_sheet_created() {
   Globals& g = globals();
   std::vector<std::string> tables;
-  std::string password;  // empty: the one remembered for the database is used
-  list_current_database_tables(context_.attendance_db, g.current_database_path, g.settings_path,
-                               tables, password);
+  list_open_database_tables(context_.attendance_db, g.current_database_path, g.settings_path,
+                            tables);
   for (const std::string& name : tables)
     if (name != kAdministratorTable) sheet_combo->addItem(QString::fromStdString(name));
   if (sheet_combo->count() > 0) sheet_combo->setCurrentIndex(0);

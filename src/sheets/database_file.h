@@ -38,6 +38,12 @@ bool list_current_database_tables(AttendanceDb& db, const std::string& current_d
                                   const std::string& settings_path,
                                   std::vector<std::string>& tables, std::string& password);
 
+// The tables of the current database for a window that offers them: when `db` has that file
+// open, they are listed with the connection's own password and the connection stays as it is;
+// otherwise as list_current_database_tables with the remembered password.
+void list_open_database_tables(AttendanceDb& db, const std::string& current_database_path,
+                               const std::string& settings_path, std::vector<std::string>& tables);
+
 // Creates the sheet table "create Table [name] ([ID] Counter PRIMARY KEY ," + columns + ")" in
 // the file, creating the file first (encrypted with the password) unless `file_exists`. The
 // file is opened on `db` and closed again. When the table is not created, a file this call

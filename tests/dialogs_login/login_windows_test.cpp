@@ -156,6 +156,7 @@ TEST_F(OpenSheet, OnlyAnAdministratorTableOrNoPasswordGivesAnEmptyList) {
   ASSERT_TRUE(testing::make_sheet(database, "pw", "管理员"));
   for (const bool remembered : {true, false}) {
     ASSERT_TRUE(write_remembered_password(ini, "员工", remembered ? "pw" : ""));
+    context.attendance_db.db_close();  // closed: only the remembered password can open it
     globals().current_table = "before";
     OpenSheetWindow* w = load_window<OpenSheetWindow>(nullptr, false, context);
     ASSERT_NE(w, nullptr);
@@ -168,6 +169,27 @@ TEST_F(OpenSheet, OnlyAnAdministratorTableOrNoPasswordGivesAnEmptyList) {
     testing::process_until([] { return live_window<OpenSheetWindow>() == nullptr; });
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+}
+
+// The database the user logged into stays open, also when its password is not remembered: the
+// list comes from the connection's own password.
+TEST_F(OpenSheet, AnOpenConnectionListsTheSheetsAndStaysOpenWithoutARememberedPassword) {
+  ASSERT_TRUE(testing::make_sheet(database, "pw", "一月"));
+  ASSERT_TRUE(testing::make_sheet(database, "pw", "二月", {testing::Record{"赵六"}}));
+  ASSERT_TRUE(write_remembered_password(ini, "员工", "别的"));
+  ASSERT_TRUE(context.attendance_db.db_open(database, "", "pw"));
+  OpenSheetWindow* w = load_window<OpenSheetWindow>(nullptr, false, context);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->sheet_combo->count(), 2);
+  EXPECT_EQ(w->sheet_combo->itemText(1), "二月");
+  EXPECT_TRUE(context.attendance_db.is_open());
+  EXPECT_EQ(context.attendance_db.open_path(), database);
+  w->sheet_combo->setCurrentIndex(1);
+  w->open_button->click();
+  EXPECT_EQ(context.main_grid.cell_text(1, 1), "赵六");
+  EXPECT_TRUE(context.attendance_db.db_execute("insert into [二月] ([姓名]) values ('孙七')"))
+      << "the sheet's records can still be changed";
+  EXPECT_TRUE(testing::process_until([] { return live_window<OpenSheetWindow>() == nullptr; }));
 }
 
 }  // namespace

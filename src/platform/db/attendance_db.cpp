@@ -97,6 +97,7 @@ bool AttendanceDb::db_open(const std::string& path, const std::string& user,
   record_sets_.clear();
   db_ = std::move(file);
   path_ = path;
+  password_ = password;
   return true;
 }
 
@@ -106,6 +107,7 @@ void AttendanceDb::db_close() {
   db_.reset();
   pool_.clear();
   path_.clear();
+  password_.clear();
 }
 
 bool AttendanceDb::is_open() const {
@@ -116,6 +118,11 @@ bool AttendanceDb::is_open() const {
 std::string AttendanceDb::open_path() const {
   std::lock_guard lock(mutex_);
   return path_;
+}
+
+std::string AttendanceDb::open_password() const {
+  std::lock_guard lock(mutex_);
+  return password_;
 }
 
 std::string AttendanceDb::last_error() const {

@@ -45,6 +45,9 @@ class AttendanceDb {
   void db_close();
   bool is_open() const;
   std::string open_path() const;
+  // The password the open connection was opened with (empty when none is open): the one that
+  // proved the file, for listing or reopening that same file. Never show, log or store it.
+  std::string open_password() const;
 
   // Runs a SELECT (or a bare table name) and keeps all of its records; 0 when the statement
   // fails, the text is empty or no connection is open. "?" take the values in order.
@@ -90,6 +93,7 @@ class AttendanceDb {
   mutable std::mutex mutex_;
   SqliteFile db_;
   std::string path_;
+  std::string password_;
   BlockPool pool_;  // before the record sets, which give their blocks back to it
   std::vector<std::unique_ptr<Records>> record_sets_;
   RecordSet next_handle_ = 1;
