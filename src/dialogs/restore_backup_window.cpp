@@ -3,7 +3,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "app/globals.h"
 #include "app/program_context.h"
+#include "app/sheet_view.h"
+#include "dialogs/admin_login_window.h"
 #include "platform/ui/modal.h"
 #include "sheets/backups.h"
 #include "ui_restore_backup_window.h"
@@ -50,19 +53,40 @@ void RestoreBackupWindow::on_restore_backup_restore_button_clicked() {
   };
   for (const BackupChoice& choice : choices) {
     if (!choice.radio->isChecked()) continue;
-    switch (restore_backup(context_, choice.kind)) {
+    const bool was_open = context_.attendance_db.is_open();
+    const RestoreResult result = restore_backup(context_, choice.kind);
+    switch (result) {
       case RestoreResult::restored:
         break;
       case RestoreResult::backup_missing:
         message_box(QString::fromUtf8(choice.missing_message));
-        break;
+        return;
       case RestoreResult::failed:
         // Silence would read as success: the default file stayed as it was.
         message_box(QStringLiteral("还原失败"), QString(), kIconWarning);
         break;
     }
+    // A restore that went as far as reopening the default file and could not: a failure before
+    // that leaves the connection as it was.
+    if ((was_open || result == RestoreResult::restored) && !context_.attendance_db.is_open())
+      log_in_to_default_database();
     return;
   }
+}
+
+void RestoreBackupWindow::log_in_to_default_database() {
+  // No password the program knows opens the file: say so and ask for it, as opening a database
+  // does, instead of leaving the user disconnected without a word.
+  message_box(QStringLiteral("还原后的考勤数据库打不开，请输入它的密码"), QString(), kIconWarning);
+  const std::string default_file = context_.program_file(std::string(kDefaultDatabaseName));
+  load_window<AdminLoginWindow>(this, true, default_file);
+  Globals& g = globals();
+  if (g.login_cancelled == 1) return;
+  if (!context_.attendance_db.db_open(default_file, "", g.login_password)) {
+    message_box(QStringLiteral("打开失败"), QString(), kIconWarning);
+    return;
+  }
+  requery_into_grid(context_);
 }
 
 void RestoreBackupWindow::on_restore_backup_backup_button_clicked() {

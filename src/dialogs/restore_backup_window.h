@@ -37,6 +37,9 @@ class RestoreBackupWindow : public Window<QDialog> {
   QPushButton* cancel_button = nullptr;
 
  private:
+  // After a restore that left the connection closed: the login window for the default file.
+  void log_in_to_default_database();
+
   std::unique_ptr<Ui::RestoreBackupWindow> ui_;
   ProgramContext& context_;
 };

@@ -14,6 +14,8 @@
 #include "app/program_context.h"
 #include "app/sheet_view.h"
 #include "platform/db/attendance_db.h"
+#include "settings/remembered_passwords.h"
+#include "sheets/database_file.h"
 
 namespace vn {
 namespace {
@@ -184,11 +186,18 @@ RestoreResult restore_backup(ProgramContext& context, BackupKind kind) {
   if (!onto_itself && (!fold_log_if_open(db, backup) || !copy.stage(backup, default_file, true)))
     return RestoreResult::failed;
 
+  // A backup carries the password of the database it was made from: besides the configured
+  // one, that is the one remembered for the default file or the one of the connection open now.
+  const std::string passwords[] = {
+      context.builtin_database_password,
+      read_remembered_password(globals().settings_path, database_base_name(default_file)),
+      db.open_password()};
   db.db_close();
   const bool replaced = onto_itself || copy.commit(true);
-  // Whether it opens is not checked: a backup of a database with another password leaves the
-  // connection closed, and the grid then keeps what it showed.
-  db.db_open(default_file, "", context.builtin_database_password);
+  // When none opens it the connection stays closed and the grid keeps what it showed; the
+  // caller asks for the password.
+  for (const std::string& password : passwords)
+    if (db.db_open(default_file, "", password)) break;
   requery_into_grid(context);
   globals().current_database_path = default_file;
   return replaced ? RestoreResult::restored : RestoreResult::failed;

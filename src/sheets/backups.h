@@ -43,9 +43,11 @@ BackupResult make_manual_backup(ProgramContext& context);
 
 enum class RestoreResult { restored, backup_missing, failed };
 
-// Copies the backup over the default database file and opens that on the connection with the
-// built-in password, shows the current query's records again and makes it the current database.
-// A missing backup, or one that is not a whole database or cannot be read, changes nothing.
+// Copies the backup over the default database file and opens that on the connection with, in
+// turn, the built-in password, the one remembered for it and the one of the connection that was
+// open; shows the current query's records again and makes it the current database. When none of
+// them opens it, the connection stays closed. A missing backup, or one that is not a whole
+// database or cannot be read, changes nothing.
 RestoreResult restore_backup(ProgramContext& context, BackupKind kind);
 
 }  // namespace vn

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <QCheckBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
 #include "../app/window_test_support.h"
 #include "../sheets_backups/backup_fixture.h"
+#include "dialogs/admin_login_window.h"
 #include "platform/ui/modal.h"
 
 namespace vn {
@@ -166,6 +171,59 @@ TEST_F(RestoreBackupWindowTest, FailuresAreReportedAndKeepTheEarlierFiles) {
                                             {"还原失败", kIconWarning}}));
   EXPECT_EQ(read_bytes(program_file("BFsd.bak")), manual_backup);
   EXPECT_EQ(read_bytes(default_file()), default_bytes);
+}
+
+// A restored file that no known password opens is said so, and its login window asks for the
+// password, as opening a database does.
+TEST_F(RestoreBackupWindowTest, ARestoredFileNoKnownPasswordOpensAsksForItsPassword) {
+  struct Case {
+    const char* what;
+    std::function<void(AdminLoginWindow&)> login;
+    bool opens;
+    std::vector<Shown> after;  // what follows the notice
+  };
+  const Case cases[] = {
+      {"the right password",
+       [](AdminLoginWindow& w) {
+         w.password_box->setText("别的密码");
+         w.login_button->click();
+       },
+       true,
+       {}},
+      {"a wrong password",
+       [](AdminLoginWindow& w) {
+         w.password_box->setText("错的");
+         w.login_button->click();
+       },
+       false,
+       {{"打开失败", kIconWarning}}},
+      {"cancelled", [](AdminLoginWindow& w) { w.cancel_button->click(); }, false, {}},
+  };
+  globals().settings_path = program_file("kqbpz.ini");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& file : {default_file(), program_file("BFqd.bak")})
+      std::filesystem::remove(file);
+    make_database(default_file(), {"默认"});
+    make_database(program_file("BFqd.bak"), {"外来"}, "别的密码");
+    open_current(default_file());
+    responder.clear_shown();
+    std::string login_file;
+    responder.answer_window(testing::drive<AdminLoginWindow>([&](AdminLoginWindow& w) {
+      login_file = w.windowTitle().toStdString();
+      c.login(w);
+    }));
+    window().restore_button->click();
+
+    std::vector<Shown> expected = {{"还原后的考勤数据库打不开，请输入它的密码", kIconWarning}};
+    expected.insert(expected.end(), c.after.begin(), c.after.end());
+    EXPECT_EQ(messages(), expected);
+    EXPECT_EQ(login_file, "管理员登录") << "the login window was shown";
+    EXPECT_EQ(context.attendance_db.is_open(), c.opens);
+    EXPECT_EQ(grid_names(), std::vector<std::string>{c.opens ? "外来" : "默认"});
+    EXPECT_EQ(globals().current_database_path, default_file());
+    context.attendance_db.db_close();
+  }
 }
 
 TEST_F(RestoreBackupWindowTest, SaveAsAsksForATargetAndReportsTheCopy) {

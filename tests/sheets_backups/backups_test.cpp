@@ -5,11 +5,13 @@
 #include <filesystem>
 
 #include "backup_fixture.h"
+#include "platform/profile/profile.h"
 
 namespace vn {
 namespace {
 
 using testing::BackupFixture;
+using testing::kBuiltinPassword;
 using testing::read_bytes;
 using testing::write_bytes;
 
@@ -203,6 +205,40 @@ TEST_F(Backups, RestoredFileWithAnotherPasswordLeavesTheConnectionClosedAndTheGr
   EXPECT_EQ(grid_names(), std::vector<std::string>{"默认"});
   EXPECT_EQ(globals().current_database_path, default_file());
   EXPECT_EQ(names_in(default_file(), "别的密码"), std::vector<std::string>{"外来"});
+}
+
+// A backup carries the password of the database it came from, which need not be the configured
+// one: the restored file opens with the password remembered for it or the one of the connection
+// that was open.
+TEST_F(Backups, RestoredFileOpensWithTheRememberedOrTheOpenConnectionsPassword) {
+  struct Case {
+    const char* what;
+    std::string builtin, remembered, backup_password, open_password;
+  };
+  const Case cases[] = {
+      {"no configured password, the open connection's", "", "", "甲", "甲"},
+      {"the remembered one", kBuiltinPassword, "乙", "乙", "丙"},
+      {"the open connection's, another remembered", kBuiltinPassword, "乙", "丙", "丙"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    context.builtin_database_password = c.builtin;
+    globals().settings_path = program_file("kqbpz.ini");
+    // A plain value is read as it stands.
+    ASSERT_TRUE(ini_write(globals().settings_path, "kmima", "lumosj", c.remembered));
+    const std::string other = program_file("其他.mdb");
+    for (const std::string& file : {other, program_file("BFsd.bak")})
+      for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix);
+    make_database(other, {"其他"}, c.open_password);
+    make_database(program_file("BFsd.bak"), {"备份"}, c.backup_password);
+    open_current(other, c.open_password);
+
+    ASSERT_EQ(restore_backup(context, BackupKind::manual), RestoreResult::restored);
+    EXPECT_TRUE(context.attendance_db.is_open());
+    EXPECT_EQ(context.attendance_db.open_path(), default_file());
+    EXPECT_EQ(grid_names(), std::vector<std::string>{"备份"});
+    context.attendance_db.db_close();
+  }
 }
 
 TEST_F(Backups, MissingOrDamagedBackupChangesNothing) {
