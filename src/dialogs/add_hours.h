@@ -73,7 +73,8 @@ std::string exclusion_text(std::string_view excluded_box);
 bool is_excluded(std::string_view exclusion, std::string_view name);
 
 // The names in their order, one per employee: names that differ only in ASCII case are one, as
-// the database compares them, under the spelling met first.
+// the database compares them, under the spelling met first. apply_hours goes through the listed
+// and selected names this way, so a name given twice gets the hours once.
 std::vector<std::string> distinct_employees(const std::vector<std::string>& names);
 
 enum class HoursTarget { all, selected, named };
@@ -97,8 +98,8 @@ struct HoursOutcome {
 // All employees: when the date has records they are updated (every record of the date when
 // nobody is excluded, else each listed employee's that is not), and nobody gets a new record;
 // when it has none, each listed employee not excluded gets one. Selected and named employees
-// are updated where they have records of the date and get a new record otherwise. A name listed
-// twice (in any case) counts once. Stops at the first failure; what was done before it stays.
+// are updated where they have records of the date and get a new record otherwise. Stops at the
+// first failure; what was done before it stays.
 HoursOutcome apply_hours(AttendanceDb& db, std::string_view table, const HoursRequest& request);
 
 }  // namespace vn
