@@ -18,7 +18,7 @@ void check_for_update(const std::string& program_folder) {
   const ProgramConfig config = read_program_config(program_folder);
   if (config.update_server_address.empty()) return;
   const UpdateEnvironment environment = current_update_environment(program_folder);
-  if (environment.public_key.empty()) return;
+  if (!environment.public_key.usable()) return;
   set_update_environment(environment);
   std::string unused;
   fetch_update_info(kProgramVersion,

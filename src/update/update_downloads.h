@@ -32,6 +32,10 @@ void set_last_download_handler(std::function<void()> handler);
 // engine has stopped. Not from a notification.
 void end_update_downloads();
 
+// True from the first download until the chain stops: at a file refused, at a start the
+// engine refused, when the last file has been handed over, or when it was ended.
+bool update_downloads_under_way();
+
 // Received bytes of the current file as a whole percentage of its size (0 while unknown).
 int update_progress_percent();
 // received / total * 100 to the nearest whole number, a half away from zero; 0 when total is 0.
