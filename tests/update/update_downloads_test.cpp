@@ -1,10 +1,15 @@
 // The download chain against a real HTTP server on 127.0.0.1: signatures first, files checked
 // and installed in list order, the last one handed over, a failing file stopping the chain.
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 
 #include "app/globals.h"
 #include "http_test_server.h"
@@ -218,6 +223,10 @@ TEST_F(UpdateDownloads, ServesThatCannotBeTrustedEndTheChainWithNothingInstalled
   };
   cases[10].file.endless = true;
   for (Case& c : cases) {
+    // Each case on its own: what an earlier one may have left is cleared first.
+    for (const std::string& name : testing::entries_in(program))
+      if (name != "vornetic") std::filesystem::remove_all(file(name));
+    const std::size_t asked_before = server.targets().size();
     serve("a.dll", c.file, c.signature);
     if (c.signature.empty()) {
       TestResponse endless;
@@ -230,7 +239,11 @@ TEST_F(UpdateDownloads, ServesThatCannotBeTrustedEndTheChainWithNothingInstalled
     ASSERT_TRUE(testing::wait_until([] { return !update_downloads_under_way(); })) << c.what;
     end_update_downloads();
     EXPECT_FALSE(exists(file("a.dll"))) << c.what;
-    EXPECT_FALSE(requested("/xiaz/vornetic.minisig")) << c.what;
+    const std::vector<std::string> asked = server.targets();
+    EXPECT_EQ(std::find(asked.begin() + static_cast<long>(asked_before), asked.end(),
+                        "/xiaz/vornetic.minisig"),
+              asked.end())
+        << c.what;
     EXPECT_FALSE(last_arrived) << c.what;
     EXPECT_EQ(testing::entries_in(program), std::vector<std::string>{"vornetic"}) << c.what;
     EXPECT_EQ(root.entries(), std::vector<std::string>{"program"}) << c.what;
@@ -260,6 +273,58 @@ TEST_F(UpdateDownloads, AFailedDownloadStillEndsAndIsCaughtByTheCheck) {
   EXPECT_TRUE(requested("/xiaz/a.dll.minisig"));
   EXPECT_FALSE(requested("/xiaz/vornetic.minisig"));
   EXPECT_EQ(testing::entries_in(program), std::vector<std::string>{"vornetic"});
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// The process's address space now, in bytes.
+std::uint64_t address_space_in_use() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
+  return 0;
+}
+
+TEST_F(UpdateDownloads, AFileLargerThanTheAddressSpaceIsCheckedAsItStreams) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer reserves more than any limit";
+  constexpr std::uint64_t kMiB = 1 << 20;
+  constexpr std::uint64_t kFileSize = 160 * kMiB;
+  TempFolder source;
+  const std::string big = source.file("vornetic");
+  {
+    std::ofstream out(big, std::ios::binary);
+    std::string block(kMiB, '\0');
+    for (std::uint64_t i = 0; i < kFileSize / kMiB; ++i) {
+      for (std::size_t j = 0; j < block.size(); j += 4096) block[j] = static_cast<char>(i + j);
+      out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+  }
+  TestResponse response;
+  response.body_file = big;
+  serve("vornetic", response,
+        publisher.sign_file(big, update_trusted_comment("2.0.0.1", "vornetic", kFileSize)));
+  // The program's part runs in a child whose address space leaves 128 MiB beside what it has:
+  // too little to hold the file, enough to check it.
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::mallopt(M_ARENA_MAX, 1);
+    const rlimit limit{address_space_in_use() + 128 * kMiB, address_space_in_use() + 128 * kMiB};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(3);
+    start({"vornetic"});
+    if (!testing::wait_until([&] { return last_arrived.load(); })) ::_exit(2);
+    ::_exit(install_last_update_file().status == FinalInstallStatus::script_written ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(std::filesystem::file_size(file("vornetic.tmp")), kFileSize);
+  EXPECT_EQ(root.entries(), std::vector<std::string>{"program"});
 }
 
 }  // namespace
