@@ -12,7 +12,13 @@
 
 namespace vn {
 
-void update_check_thread(const std::string& program_folder) { check_for_update(program_folder); }
+void update_check_thread(const std::string& program_folder) {
+  // Nothing may leave the thread: a check that runs out of memory offers nothing.
+  try {
+    check_for_update(program_folder);
+  } catch (...) {
+  }
+}
 
 void check_for_update(const std::string& program_folder) {
   const ProgramConfig config = read_program_config(program_folder);

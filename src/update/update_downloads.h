@@ -1,6 +1,8 @@
 // The chain of update downloads: each offered file in turn, its signature first, into the
-// program folder as "<name>.tmp". Every file but the last is checked and installed as soon as
-// it has arrived; the last is handed to the installation stage. Qt-free.
+// program folder as "<name>.tmp". A signature that does not bind the file to this release ends
+// the chain before the file is fetched; the file may not grow past the size it names. Every
+// file but the last is checked and installed as soon as it has arrived; the last is handed to
+// the installation stage. Qt-free.
 //
 // Threads: notifications arrive on the download engine's thread, which installs the file and
 // starts the next download from a new short-lived thread; the engine waits for its previous
