@@ -181,6 +181,21 @@ TEST_F(UpdateWindowTest, AnAutomaticUpdateRunsFromTheCheckThreadToTheEnd) {
   EXPECT_EQ(live_window<UpdateWindow>(), nullptr);
 }
 
+TEST_F(UpdateWindowTest, AnEndlessLastFileIsStoppedAndNothingReplacesTheProgram) {
+  serve_page("2.0.0.1|vornetic||1");
+  TestResponse endless;
+  endless.endless = true;
+  server.set("/xiaz/vornetic", endless);
+  server.set("/xiaz/vornetic.minisig",
+             {200, publisher.sign_release("vornetic", "new program"), ""});
+  // The installation stage ran and refused: the window is gone and the program runs on.
+  EXPECT_EQ(run_check(), "2.0.0.1");
+  EXPECT_FALSE(ended_with.has_value());
+  EXPECT_TRUE(script_run.empty());
+  EXPECT_EQ(testing::entries_in(folder.path()), std::vector<std::string>{"vornetic"});
+  EXPECT_EQ(read_bytes(folder.file("vornetic")), "old program");
+}
+
 TEST_F(UpdateWindowTest, TheButtonsStartOrDecline) {
   struct Case {
     const char* button;
