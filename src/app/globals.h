@@ -33,6 +33,9 @@ struct DownloadTask {
   std::string binary_extensions = ".exe|.rar|.zip|.gif|.jpg|.mp3|.rm";
   std::string proxy;
   std::string user_agent;
+  // The most a download may bring; -1: no bound. A bounded download also needs the room on
+  // its folder's disk before it starts.
+  std::int64_t max_bytes = -1;
 };
 
 // The download engine object; it stops its task when stopped or destroyed.

@@ -12,13 +12,19 @@
 
 namespace vn {
 
-void update_check_thread(const std::string& program_folder) { check_for_update(program_folder); }
+void update_check_thread(const std::string& program_folder) {
+  // Nothing may leave the thread: a check that runs out of memory offers nothing.
+  try {
+    check_for_update(program_folder);
+  } catch (...) {
+  }
+}
 
 void check_for_update(const std::string& program_folder) {
   const ProgramConfig config = read_program_config(program_folder);
   if (config.update_server_address.empty()) return;
   const UpdateEnvironment environment = current_update_environment(program_folder);
-  if (environment.public_key.empty()) return;
+  if (!environment.public_key.usable()) return;
   set_update_environment(environment);
   std::string unused;
   fetch_update_info(kProgramVersion,

@@ -13,7 +13,7 @@ void update_check_thread(const std::string& program_folder);
 // asked, since nothing could be installed. Otherwise asks the server and offers what it names.
 void check_for_update(const std::string& program_folder);
 
-// Reads the information page; when it offers a version other than current_version with at
+// Reads the information page; when it offers a version newer than current_version with at
 // least one file, fills the update globals and shows the update window modally (on the GUI
 // thread, waiting for it). Returns update_newest_version when the installation stage ran,
 // else "". fifth_field receives field 4 when the page has one.

@@ -1,6 +1,8 @@
 // The chain of update downloads: each offered file in turn, its signature first, into the
-// program folder as "<name>.tmp". Every file but the last is checked and installed as soon as
-// it has arrived; the last is handed to the installation stage. Qt-free.
+// program folder as "<name>.tmp". A signature that does not bind the file to this release ends
+// the chain before the file is fetched; the file may not grow past the size it names. Every
+// file but the last is checked and installed as soon as it has arrived; the last is handed to
+// the installation stage. Qt-free.
 //
 // Threads: notifications arrive on the download engine's thread, which installs the file and
 // starts the next download from a new short-lived thread; the engine waits for its previous
@@ -31,6 +33,10 @@ void set_last_download_handler(std::function<void()> handler);
 // Ends the chain: no further download, installation or handler runs once it returns, and the
 // engine has stopped. Not from a notification.
 void end_update_downloads();
+
+// True from the first download until the chain stops: at a file refused, at a start the
+// engine refused, when the last file has been handed over, or when it was ended.
+bool update_downloads_under_way();
 
 // Received bytes of the current file as a whole percentage of its size (0 while unknown).
 int update_progress_percent();

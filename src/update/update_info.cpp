@@ -1,11 +1,53 @@
 #include "update/update_info.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "app/globals.h"
 #include "platform/text/text.h"
+#include "settings/program_config.h"
+#include "settings/settings_file.h"
 
 namespace vn {
+namespace {
+
+// One dotted decimal part after another; false at the end or on anything else.
+bool next_version_part(std::string_view& text, std::uint64_t& part) {
+  std::size_t digits = 0;
+  part = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
+    if (digits == 9) return false;
+    part = part * 10 + static_cast<std::uint64_t>(text[digits] - '0');
+    ++digits;
+  }
+  if (digits == 0) return false;
+  text.remove_prefix(digits);
+  if (!text.empty()) {
+    if (text.front() != '.' || text.size() == 1) return false;
+    text.remove_prefix(1);
+  }
+  return true;
+}
+
+std::optional<std::vector<std::uint64_t>> version_parts(std::string_view text) {
+  std::vector<std::uint64_t> parts;
+  while (!text.empty()) {
+    std::uint64_t part = 0;
+    if (!next_version_part(text, part) || parts.size() == 16) return std::nullopt;
+    parts.push_back(part);
+  }
+  if (parts.empty()) return std::nullopt;
+  return parts;
+}
+
+std::string lower_ascii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+}  // namespace
 
 std::vector<std::string> split_update_fields(std::string_view text, char separator) {
   std::vector<std::string> parts;
@@ -39,6 +81,26 @@ bool is_plain_file_name(std::string_view name) {
   return true;
 }
 
+bool is_newer_version(std::string_view offered, std::string_view own) {
+  const auto a = version_parts(offered);
+  const auto b = version_parts(own);
+  if (!a || !b) return false;
+  for (std::size_t i = 0; i < std::max(a->size(), b->size()); ++i) {
+    const std::uint64_t x = i < a->size() ? (*a)[i] : 0;
+    const std::uint64_t y = i < b->size() ? (*b)[i] : 0;
+    if (x != y) return x > y;
+  }
+  return false;
+}
+
+bool is_update_file_name(std::string_view name) {
+  if (!is_plain_file_name(name)) return false;
+  const std::string lower = lower_ascii(name);
+  if (lower == lower_ascii(kSettingsFileName) || lower == lower_ascii(kProgramConfigFileName))
+    return false;
+  return lower.find(".mdb") == std::string::npos && lower.find(".bak") == std::string::npos;
+}
+
 UpdateInfo parse_update_info(std::string_view page, std::string_view current_version) {
   UpdateInfo info;
   // Decoded first, so that a GBK trail byte is never taken for a separator.
@@ -47,11 +109,12 @@ UpdateInfo parse_update_info(std::string_view page, std::string_view current_ver
   info.readable = true;
   info.newest_version = fields[0];
   if (fields.size() > 4) info.fifth_field = fields[4];
-  if (fields[0] == current_version) return info;
+  // An older release is never offered, nor the same one again.
+  if (!is_newer_version(fields[0], current_version)) return info;
   const std::vector<std::string> names = split_update_fields(fields[1], ',');
   if (names.empty()) return info;
   for (const std::string& name : names)
-    if (!is_plain_file_name(name)) return info;
+    if (!is_update_file_name(name)) return info;
   info.offered = true;
   info.file_list = names;
   if (fields.size() > 2) info.notes = fields[2];

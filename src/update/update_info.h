@@ -26,11 +26,20 @@ std::vector<std::string> split_update_fields(std::string_view text, char separat
 // of \ / : * ? < > | & ^ % ! ( ) ; = (nor an undecodable byte, U+FFFD).
 bool is_plain_file_name(std::string_view name);
 
+// True when offered is a dotted decimal version above own ("2.0.0.1" over "1.2.0.0"; missing
+// parts count as 0). Anything that is not such a version is never newer.
+bool is_newer_version(std::string_view offered, std::string_view own);
+
+// A plain file name that an update may write: never the settings file, the program
+// configuration, a database file of the program (".mdb", with the files SQLite keeps beside
+// it) or a backup (".bak"), in any letter case.
+bool is_update_file_name(std::string_view name);
+
 struct UpdateInfo {
   bool readable = false;       // two fields or more: newest_version is the server's
   std::string newest_version;  // field 0
   std::optional<std::string> fifth_field;
-  bool offered = false;  // a different version with a good file list
+  bool offered = false;  // a newer version with a good file list
   std::vector<std::string> file_list;
   std::optional<std::string> notes;       // field 2, when present
   std::optional<std::string> auto_start;  // field 3, when present

@@ -7,12 +7,15 @@
 
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "app/globals.h"
 #include "platform/zip/unzip_archive.h"
 #include "update/update_downloads.h"
 #include "update/update_environment.h"
+#include "update/update_info.h"
+#include "update/update_signature.h"
 
 extern char** environ;
 
@@ -50,34 +53,62 @@ void copy_over(const fs::path& source, const fs::path& target) {
 struct CurrentFile {
   std::string name;
   std::string temp_path;
+  std::string version;  // the version the update offers
 };
 
 CurrentFile current_file() {
   Globals& g = globals();
   std::lock_guard lock(g.update_mutex);
-  return {g.update_file_name, g.download_temp_path};
+  return {g.update_file_name, g.download_temp_path, g.update_newest_version};
 }
 
-// The check every downloaded file passes before it is used; a failing file is deleted.
+// The check every downloaded file passes before it is used: a plain name that an update may
+// write, and the publisher's signature of exactly this file in this release. A failing file is
+// deleted.
 bool check_downloaded_file(const UpdateEnvironment& environment, const CurrentFile& file) {
-  const std::string signature = update_signature_path(environment.program_folder, file.name);
-  const bool good = verify_update_file(file.temp_path, signature, environment.public_key);
-  remove_file(signature);
+  const std::string signature_path = update_signature_path(environment.program_folder, file.name);
+  bool good = is_update_file_name(file.name) &&
+              file.temp_path == environment.program_folder + "/" + file.name + ".tmp";
+  if (good) {
+    const std::optional<UpdateSignature> signature =
+        read_update_signature(signature_path, environment.public_key, file.name, file.version);
+    good = signature && verify_signed_file(file.temp_path, *signature, environment.public_key);
+  }
+  remove_file(signature_path);
   if (!good) remove_file(file.temp_path);
   return good;
 }
 
-// Unpacks the last archive through lsml; false when the unpack failed.
-bool take_files_from_archive(const UpdateEnvironment& environment, const CurrentFile& file,
-                             const std::string& program_name) {
+enum class Unpacked { done, failed, refused };
+
+// Unpacks an archive into a fresh lsml, so that only what this archive holds is there.
+// Refused when it puts a name at its top that an update may not write.
+Unpacked unpack_fresh(const std::string& archive, const fs::path& unpack) {
+  std::error_code ec;
+  fs::remove_all(unpack, ec);
+  fs::create_directory(unpack, ec);
+  const bool whole = unzip_archive(archive, unpack.string());
+  for (const fs::directory_entry& entry : fs::directory_iterator(unpack, ec))
+    if (!is_update_file_name(entry.path().filename().string())) return Unpacked::refused;
+  return whole ? Unpacked::done : Unpacked::failed;
+}
+
+// Unpacks the last archive through lsml.
+Unpacked take_files_from_archive(const UpdateEnvironment& environment, const CurrentFile& file,
+                                 const std::string& program_name) {
   const std::string folder = environment.program_folder;
   const std::string archive = file.temp_path.substr(0, file.temp_path.rfind('.'));
   move_over(file.temp_path, archive);
   std::vector<fs::path> to_delete{archive};
   const fs::path unpack = fs::path(folder) / kUnpackFolderName;
   std::error_code ec;
-  fs::create_directory(unpack, ec);
-  if (!unzip_archive(archive, unpack.string())) return false;
+  const Unpacked unpacked = unpack_fresh(archive, unpack);
+  if (unpacked == Unpacked::failed) return unpacked;
+  if (unpacked == Unpacked::refused) {
+    remove_file(archive);
+    fs::remove_all(unpack, ec);
+    return unpacked;
+  }
   for (const fs::directory_entry& entry : fs::directory_iterator(unpack, ec)) {
     if (!entry.is_regular_file(ec) || entry.is_symlink(ec)) continue;
     const std::string name = entry.path().filename().string();
@@ -93,7 +124,7 @@ bool take_files_from_archive(const UpdateEnvironment& environment, const Current
   }
   for (const fs::path& path : to_delete) fs::remove(path, ec);
   fs::remove_all(unpack, ec);
-  return true;
+  return Unpacked::done;
 }
 
 bool write_script(const std::string& path, const std::string& text) {
@@ -130,7 +161,18 @@ bool install_update_file() {
   if (!check_downloaded_file(environment, file)) return false;
   const std::string target = environment.program_folder + "/" + file.name;
   move_over(file.temp_path, target);
-  if (ends_in_zip(file.name)) unzip_archive(target, environment.program_folder);
+  if (!ends_in_zip(file.name)) return true;
+  // Tried in lsml first: an archive that would write a name an update may not write is
+  // refused whole, like a file that fails its check.
+  const fs::path unpack = fs::path(environment.program_folder) / kUnpackFolderName;
+  const Unpacked unpacked = unpack_fresh(target, unpack);
+  std::error_code ec;
+  fs::remove_all(unpack, ec);
+  if (unpacked == Unpacked::refused) {
+    remove_file(target);
+    return false;
+  }
+  unzip_archive(target, environment.program_folder);
   return true;
 }
 
@@ -143,10 +185,17 @@ FinalInstall install_last_update_file() {
     return result;
   }
   const std::string program_name = fs::path(environment.program_file).filename().string();
-  if (holds_zip(file.name) && !take_files_from_archive(environment, file, program_name)) {
-    result.status = FinalInstallStatus::unpack_failed;
-    result.archive_name = file.name;
-    return result;
+  if (holds_zip(file.name)) {
+    const Unpacked unpacked = take_files_from_archive(environment, file, program_name);
+    if (unpacked == Unpacked::refused) {
+      result.status = FinalInstallStatus::check_failed;
+      return result;
+    }
+    if (unpacked == Unpacked::failed) {
+      result.status = FinalInstallStatus::unpack_failed;
+      result.archive_name = file.name;
+      return result;
+    }
   }
   UpdateScript script;
   script.program_folder = environment.program_folder;

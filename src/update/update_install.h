@@ -15,14 +15,16 @@ bool ends_in_zip(std::string_view name);
 bool holds_zip(std::string_view name);
 
 // Every file but the last (update_file_name, downloaded to download_temp_path): checks it
-// against the publisher's key; a file that fails is deleted and false returned. Otherwise an
+// against the publisher's signature for this release; a file that fails is deleted and false
+// returned, and so is an archive that would write a name an update may not write. Otherwise an
 // archive is renamed to its name and unpacked into the program folder (where it stays), and
 // any other file replaces its namesake; true.
 bool install_update_file();
 
 enum class FinalInstallStatus {
   script_written,   // the replacement script is ready to run
-  check_failed,     // the file was not the publisher's: deleted, nothing installed
+  check_failed,     // not the publisher's file for this release, or an archive holding a name
+                    // an update may not write: deleted, nothing installed
   unpack_failed,    // the archive could not be unpacked: it and the unpack folder stay
   no_program_file,  // nothing to put in the program's place: no script, the program runs on
   write_failed,     // the script could not be written
@@ -35,8 +37,9 @@ struct FinalInstall {
 };
 
 // The installation of the last file, up to the written script: checks it, unpacks an archive
-// through the folder lsml (files at its top level replace their namesakes; one named like the
-// program becomes "<program name>.tmp"), and writes update.bat in the program folder.
+// through the freshly emptied folder lsml (files at its top level replace their namesakes; one
+// named like the program becomes "<program name>.tmp"), and writes update.bat in the program
+// folder.
 FinalInstall install_last_update_file();
 
 struct UpdateScript {

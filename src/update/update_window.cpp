@@ -145,7 +145,12 @@ void apply_downloaded_update() {
     g.update_applied = 1;
   }
   if (UpdateWindow* window = live_window<UpdateWindow>()) window->close();
-  const FinalInstall install = install_last_update_file();
+  FinalInstall install;
+  try {
+    install = install_last_update_file();
+  } catch (...) {
+    return;  // out of memory: the update is refused and the program runs on
+  }
   if (install.status == FinalInstallStatus::unpack_failed) {
     message_box(QStringLiteral("解压文件 ") + from_text(install.archive_name) +
                 QStringLiteral(" 失败！"));

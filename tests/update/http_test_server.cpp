@@ -6,6 +6,8 @@
 
 #include <cctype>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 namespace vn::testing {
 namespace {
@@ -134,10 +136,36 @@ void TestHttpServer::serve(int fd) {
     if (auto it = responses_.find(target); it != responses_.end()) response = it->second;
   }
   std::string reply = "HTTP/1.1 " + std::to_string(response.status) + " Answer\r\n";
-  reply += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+  if (!response.body_file.empty()) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(response.body_file, ec);
+    reply += "Content-Length: " + std::to_string(ec ? 0 : size) + "\r\n";
+  } else if (!response.endless) {
+    reply += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+  }
   reply += response.extra_headers;
   reply += "Connection: close\r\n\r\n";
-  if (!response.hold) {
+  if (response.endless) {
+    // Until the client gives up, or the server stops.
+    const std::string block(64 * 1024, 'e');
+    bool sent = send_all(fd, reply);
+    while (sent) {
+      {
+        std::lock_guard lock(mutex_);
+        if (stopping_) break;
+      }
+      sent = send_all(fd, block);
+    }
+  } else if (!response.body_file.empty()) {
+    std::ifstream in(response.body_file, std::ios::binary);
+    bool sent = send_all(fd, reply);
+    std::string block(64 * 1024, '\0');
+    while (sent && in) {
+      in.read(block.data(), static_cast<std::streamsize>(block.size()));
+      sent =
+          in.gcount() == 0 || send_all(fd, block.substr(0, static_cast<std::size_t>(in.gcount())));
+    }
+  } else if (!response.hold) {
     send_all(fd, reply + response.body);
   } else {
     const std::size_t half = response.body.size() / 2;

@@ -14,8 +14,10 @@ namespace vn::testing {
 struct TestResponse {
   int status = 200;
   std::string body;
-  std::string extra_headers;  // whole lines, each ending in "\r\n"
-  bool hold = false;          // send half of the body, the rest after release()
+  std::string extra_headers;   // whole lines, each ending in "\r\n"
+  bool hold = false;           // send half of the body, the rest after release()
+  std::string body_file = {};  // when set, the body is this file, sent in blocks
+  bool endless = false;        // no length: bytes without end until the client goes
 };
 
 class TestHttpServer {

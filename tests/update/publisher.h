@@ -1,41 +1,77 @@
-// The update's publisher for the tests: a fresh Ed25519 key pair that signs update files.
+// The update's publisher for the tests: a fresh minisign key pair (made with `minisign -G -W`,
+// no password) that signs update files with the real minisign command, as a publisher does.
 #pragma once
 
-#include <sodium.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "support/temp_folder.h"
 #include "update/update_environment.h"
+#include "update/update_signature.h"
+
+extern char** environ;
 
 namespace vn::testing {
+
+// Runs a command with its output discarded; its exit code, -1 when it could not run.
+inline int run_command(std::vector<std::string> argv) {
+  std::vector<char*> args;
+  for (std::string& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
 
 class Publisher {
  public:
   Publisher() {
-    if (sodium_init() < 0) return;
-    crypto_sign_keypair(public_key_, secret_key_);
+    run_command(
+        {"minisign", "-G", "-W", "-f", "-p", keys_.file("key.pub"), "-s", keys_.file("key.sec")});
   }
-  // The detached signature of bytes, as the server offers it in "<name>.sig".
-  std::string sign(const std::string& bytes) const {
-    unsigned char signature[crypto_sign_BYTES];
-    crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(bytes.data()),
-                         bytes.size(), secret_key_);
-    return std::string(reinterpret_cast<const char*>(signature), sizeof signature);
+  // The second line of the ".pub" file, as it goes into vornetic.ini.
+  std::string public_key_line() const {
+    const std::string pub = read_bytes(keys_.file("key.pub"));
+    const std::size_t start = pub.find('\n') + 1;
+    return pub.substr(start, pub.find('\n', start) - start);
   }
-  std::string public_key() const {
-    return std::string(reinterpret_cast<const char*>(public_key_), sizeof public_key_);
+  MinisignKey public_key() const {
+    return decode_minisign_key(public_key_line()).value_or(MinisignKey{});
   }
-  std::string public_key_hex() const {
-    char hex[2 * crypto_sign_PUBLICKEYBYTES + 1];
-    sodium_bin2hex(hex, sizeof hex, public_key_, sizeof public_key_);
-    return hex;
+  // The ".minisig" text of a file on disk under this trusted comment; legacy: the old "-l" form.
+  std::string sign_file(const std::string& path, const std::string& comment,
+                        bool legacy = false) const {
+    const std::string signature = keys_.file("out.minisig");
+    std::vector<std::string> argv{"minisign", "-S", "-s",   keys_.file("key.sec"), "-m", path, "-x",
+                                  signature,  "-t", comment};
+    if (legacy) argv.push_back("-l");
+    if (run_command(argv) != 0) return {};
+    return read_bytes(signature);
   }
-  std::string public_key_base64() const {
-    char
-        text[sodium_base64_ENCODED_LEN(crypto_sign_PUBLICKEYBYTES, sodium_base64_VARIANT_ORIGINAL)];
-    sodium_bin2base64(text, sizeof text, public_key_, sizeof public_key_,
-                      sodium_base64_VARIANT_ORIGINAL);
-    return text;
+  std::string sign(const std::string& bytes, const std::string& comment,
+                   bool legacy = false) const {
+    write_bytes(keys_.file("file"), bytes);
+    return sign_file(keys_.file("file"), comment, legacy);
+  }
+  // A release file's signature: its name, the offered version and its size in the comment.
+  std::string sign_release(const std::string& name, const std::string& bytes,
+                           const std::string& version = "2.0.0.1") const {
+    return sign(bytes,
+                update_trusted_comment(version, name, static_cast<std::int64_t>(bytes.size())));
   }
   // An environment of a program called "vornetic" in folder, trusting this publisher.
   UpdateEnvironment environment(const std::string& folder) const {
@@ -48,8 +84,7 @@ class Publisher {
   }
 
  private:
-  unsigned char public_key_[crypto_sign_PUBLICKEYBYTES]{};
-  unsigned char secret_key_[crypto_sign_SECRETKEYBYTES]{};
+  TempFolder keys_;
 };
 
 }  // namespace vn::testing

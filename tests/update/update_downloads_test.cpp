@@ -1,8 +1,15 @@
 // The download chain against a real HTTP server on 127.0.0.1: signatures first, files checked
 // and installed in list order, the last one handed over, a failing file stopping the chain.
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 
 #include "app/globals.h"
 #include "http_test_server.h"
@@ -25,27 +32,33 @@ using testing::TestHttpServer;
 using testing::TestResponse;
 using testing::write_bytes;
 
-TEST(PublicKey, ReadsHexOrBase64FromTheProgramConfiguration) {
+TEST(PublicKey, ReadsTheLineMinisignPrintsFromTheProgramConfiguration) {
   testing::Publisher publisher;
   TempFolder folder;
+  const std::string line = publisher.public_key_line();
+  ASSERT_EQ(line.size(), 56u);
   struct Case {
     std::string text;
     bool good;
   } cases[] = {
-      {publisher.public_key_hex(), true},
-      {"  " + publisher.public_key_base64() + " ", true},
-      {publisher.public_key_base64().substr(0, 43), true},  // padding left out
-      {publisher.public_key_hex().substr(2), false},
-      {publisher.public_key_hex() + "00", false},
-      {publisher.public_key_base64() + "AAAA", false},
+      {line, true},
+      {"  " + line + " ", true},
+      {line.substr(0, 55), false},
+      {line + "AAAA", false},
+      {"RW" + line.substr(2), true},
+      {"RX" + line.substr(2), false},  // not an Ed25519 key
       {"not a key", false},
       {"", false},
   };
   for (const Case& c : cases) {
     write_bytes(folder.file(kProgramConfigFileName),
                 "[config]\r\nupdate_public_key=" + c.text + "\r\n");
-    EXPECT_EQ(read_update_public_key(folder.path()), c.good ? publisher.public_key() : "")
-        << c.text;
+    const MinisignKey key = read_update_public_key(folder.path());
+    EXPECT_EQ(key.usable(), c.good) << c.text;
+    if (c.good) {
+      EXPECT_EQ(key.id, publisher.public_key().id);
+      EXPECT_EQ(key.key, publisher.public_key().key);
+    }
   }
 }
 
@@ -63,8 +76,9 @@ class UpdateDownloads : public ::testing::Test {
  protected:
   void SetUp() override {
     init_globals();
-    set_update_environment(publisher.environment(folder.path()));
-    write_bytes(folder.file("vornetic"), "old program");
+    std::filesystem::create_directory(program);
+    set_update_environment(publisher.environment(program));
+    write_bytes(program + "/vornetic", "old program");
     set_last_download_handler([this] { last_arrived = true; });
   }
   void TearDown() override {
@@ -73,19 +87,22 @@ class UpdateDownloads : public ::testing::Test {
     free_globals();
   }
 
-  // Serves a file and its signature under /xiaz/ (the name as the server knows it, in GBK).
-  void offer(const std::string& name, const std::string& bytes, bool signed_ok = true,
-             bool hold = false) {
+  // Serves a file under /xiaz/ (the name as the server knows it, in GBK) with its signature.
+  void serve(const std::string& name, TestResponse file, const std::string& signature) {
     const std::string path = "/xiaz/" + utf8_to_gbk(name);
+    server.set(path, std::move(file));
+    server.set(path + ".minisig", {200, signature, ""});
+  }
+  void offer(const std::string& name, const std::string& bytes, bool hold = false) {
     TestResponse file{200, bytes, ""};
     file.hold = hold;
-    server.set(path, file);
-    server.set(path + ".sig", {200, publisher.sign(signed_ok ? bytes : "other bytes"), ""});
+    serve(name, file, publisher.sign_release(name, bytes));
   }
-  void start(const std::vector<std::string>& names) {
+  void start(const std::vector<std::string>& names, const std::string& version = "2.0.0.1") {
     Globals& g = globals();
     {
       std::lock_guard lock(g.update_mutex);
+      g.update_newest_version = version;
       g.update_file_list = names;
       g.update_base_address = server.base_url() + "/xiaz/";
     }
@@ -96,8 +113,10 @@ class UpdateDownloads : public ::testing::Test {
       if (t == target) return true;
     return false;
   }
+  std::string file(const std::string& name) const { return program + "/" + name; }
 
-  TempFolder folder;
+  TempFolder root;  // the program folder's parent: nothing is written here
+  const std::string program = root.file("program");
   TestHttpServer server;
   testing::Publisher publisher;
   std::atomic<bool> last_arrived{false};
@@ -106,26 +125,30 @@ class UpdateDownloads : public ::testing::Test {
 TEST_F(UpdateDownloads, InstallsEachFileInTurnAndHandsTheLastOver) {
   std::string archive;
   {
-    const std::string path = folder.file("src.zip");
+    const std::string path = root.file("src.zip");
     ASSERT_TRUE(testing::make_zip(path, {{"data/rows.txt", "rows"}}));
     archive = read_bytes(path);
     std::filesystem::remove(path);
   }
-  write_bytes(folder.file("a.dll"), "old dll");
+  write_bytes(file("a.dll"), "old dll");
   offer("a.dll", "new dll");
+  // A redirect on the same server is followed.
+  server.set("/xiaz/a.dll", {302, "moved", "Location: /files/a.dll\r\n"});
+  server.set("/files/a.dll", {200, "new dll", ""});
   offer("data.zip", archive);
   offer("新版.exe", "new program");
   start({"a.dll", "data.zip", "新版.exe"});
   ASSERT_TRUE(testing::wait_until([&] { return last_arrived.load(); }));
 
-  EXPECT_EQ(read_bytes(folder.file("a.dll")), "new dll");
-  EXPECT_EQ(read_bytes(folder.file("data/rows.txt")), "rows");
-  EXPECT_EQ(read_bytes(folder.file("新版.exe.tmp")), "new program");
-  const std::vector<std::string> order{"/xiaz/a.dll.sig",
+  EXPECT_EQ(read_bytes(file("a.dll")), "new dll");
+  EXPECT_EQ(read_bytes(file("data/rows.txt")), "rows");
+  EXPECT_EQ(read_bytes(file("新版.exe.tmp")), "new program");
+  const std::vector<std::string> order{"/xiaz/a.dll.minisig",
                                        "/xiaz/a.dll",
-                                       "/xiaz/data.zip.sig",
+                                       "/files/a.dll",
+                                       "/xiaz/data.zip.minisig",
                                        "/xiaz/data.zip",
-                                       "/xiaz/" + utf8_to_gbk("新版.exe") + ".sig",
+                                       "/xiaz/" + utf8_to_gbk("新版.exe") + ".minisig",
                                        "/xiaz/" + utf8_to_gbk("新版.exe")};
   EXPECT_EQ(server.targets(), order);
   {
@@ -134,7 +157,7 @@ TEST_F(UpdateDownloads, InstallsEachFileInTurnAndHandsTheLastOver) {
     EXPECT_EQ(g.update_file_index, 3);
     EXPECT_EQ(g.update_last_index, 3);
     EXPECT_EQ(g.update_file_name, "新版.exe");
-    EXPECT_EQ(g.download_temp_path, folder.file("新版.exe.tmp"));
+    EXPECT_EQ(g.download_temp_path, file("新版.exe.tmp"));
     EXPECT_EQ(g.download_total_size, 11.0);
     EXPECT_EQ(g.download_task.flags, 4096);
     EXPECT_EQ(g.download_task.connect_timeout_ms, 5000);
@@ -142,27 +165,98 @@ TEST_F(UpdateDownloads, InstallsEachFileInTurnAndHandsTheLastOver) {
     EXPECT_EQ(g.download_task.receive_block, 10240);
   }
   EXPECT_EQ(install_last_update_file().status, FinalInstallStatus::script_written);
+  EXPECT_EQ(root.entries(), std::vector<std::string>{"program"});
 }
 
-TEST_F(UpdateDownloads, AFileFailingItsCheckStopsTheChain) {
-  offer("a.dll", "new dll");
-  offer("b.dll", "tampered", false);
-  offer("vornetic", "new program");
-  start({"a.dll", "b.dll", "vornetic"});
-  ASSERT_TRUE(testing::wait_until([&] {
-    return requested("/xiaz/b.dll") && !exists(update_signature_path(folder.path(), "b.dll")) &&
-           !exists(folder.file("b.dll.tmp"));
-  }));
-  end_update_downloads();
-  EXPECT_EQ(read_bytes(folder.file("a.dll")), "new dll");
-  EXPECT_FALSE(exists(folder.file("b.dll")));
-  EXPECT_FALSE(requested("/xiaz/vornetic.sig"));
-  EXPECT_FALSE(requested("/xiaz/vornetic"));
-  EXPECT_FALSE(last_arrived);
+// What a hostile update server can try with the first of two offered files: each one ends the
+// chain with nothing installed, nothing left behind and nothing written outside the program
+// folder.
+TEST_F(UpdateDownloads, ServesThatCannotBeTrustedEndTheChainWithNothingInstalled) {
+  const std::string good = "new dll bytes";
+  const std::string readme = "the release's readme";
+  testing::Publisher stranger;
+  TestHttpServer elsewhere;
+  std::string other_host = elsewhere.base_url();
+  other_host.replace(other_host.find("127.0.0.1"), 9, "localhost");
+  elsewhere.set("/xiaz/a.dll", {200, good, ""});
+  const std::string signed_good = publisher.sign_release("a.dll", good);
+  std::string damaged = signed_good;
+  damaged.insert(damaged.find("size:"), "x");
+  struct Case {
+    const char* what;
+    TestResponse file;
+    std::string signature;
+    std::string version = "2.0.0.1";
+  } cases[] = {
+      {"a signed file under another name",
+       {200, readme, ""},
+       publisher.sign_release("readme.txt", readme)},
+      {"a signature for another version",
+       {200, good, ""},
+       publisher.sign_release("a.dll", good, "2.0.0.2")},
+      {"a rollback to an older signed release",
+       {200, good, ""},
+       publisher.sign_release("a.dll", good, "1.1.0.0"),
+       "1.1.0.0"},
+      {"the same version again",
+       {200, good, ""},
+       publisher.sign_release("a.dll", good, "1.2.0.0"),
+       "1.2.0.0"},
+      {"a size in the comment that differs from the file",
+       {200, good, ""},
+       publisher.sign(good, update_trusted_comment("2.0.0.1", "a.dll", 12))},
+      {"another publisher's key", {200, good, ""}, stranger.sign_release("a.dll", good)},
+      {"a damaged trusted comment", {200, good, ""}, damaged},
+      {"the legacy form of minisign",
+       {200, good, ""},
+       publisher.sign(good, update_trusted_comment("2.0.0.1", "a.dll", 13), true)},
+      {"an altered file", {200, "new dll bytez", ""}, signed_good},
+      {"an endless signature", {200, good, ""}, ""},
+      {"an endless file", {}, signed_good},
+      {"a file announced larger than signed", {200, good + "+", ""}, signed_good},
+      {"a file too large for the disk",
+       {200, good, ""},
+       publisher.sign(good, update_trusted_comment("2.0.0.1", "a.dll", 999999999999999999))},
+      {"a redirect to another host",
+       {302, "", "Location: " + other_host + "/xiaz/a.dll\r\n"},
+       signed_good},
+  };
+  cases[10].file.endless = true;
+  for (Case& c : cases) {
+    // Each case on its own: what an earlier one may have left is cleared first.
+    for (const std::string& name : testing::entries_in(program))
+      if (name != "vornetic") std::filesystem::remove_all(file(name));
+    const std::size_t asked_before = server.targets().size();
+    serve("a.dll", c.file, c.signature);
+    if (c.signature.empty()) {
+      TestResponse endless;
+      endless.endless = true;
+      server.set("/xiaz/a.dll.minisig", endless);
+    }
+    offer("vornetic", "new program");
+    last_arrived = false;
+    start({"a.dll", "vornetic"}, c.version);
+    ASSERT_TRUE(testing::wait_until([] { return !update_downloads_under_way(); })) << c.what;
+    end_update_downloads();
+    EXPECT_FALSE(exists(file("a.dll"))) << c.what;
+    const std::vector<std::string> asked = server.targets();
+    EXPECT_EQ(std::find(asked.begin() + static_cast<long>(asked_before), asked.end(),
+                        "/xiaz/vornetic.minisig"),
+              asked.end())
+        << c.what;
+    EXPECT_FALSE(last_arrived) << c.what;
+    EXPECT_EQ(testing::entries_in(program), std::vector<std::string>{"vornetic"}) << c.what;
+    EXPECT_EQ(root.entries(), std::vector<std::string>{"program"}) << c.what;
+  }
+  EXPECT_TRUE(elsewhere.targets().empty());
+  // The file was never fetched when its signature already said it could not fit.
+  const std::vector<std::string> targets = server.targets();
+  EXPECT_EQ(std::count(targets.begin(), targets.end(), "/xiaz/a.dll"),
+            static_cast<long>(std::size(cases)) - 9);
 }
 
 TEST_F(UpdateDownloads, ShowsProgressOfTheCurrentFileAndStopsWhenEnded) {
-  offer("vornetic", std::string(4096, 'p'), true, true);
+  offer("vornetic", std::string(4096, 'p'), true);
   start({"vornetic"});
   EXPECT_EQ(update_progress_percent(), 0);
   ASSERT_TRUE(testing::wait_until([] { return update_progress_percent() == 50; }));
@@ -175,13 +269,62 @@ TEST_F(UpdateDownloads, ShowsProgressOfTheCurrentFileAndStopsWhenEnded) {
 TEST_F(UpdateDownloads, AFailedDownloadStillEndsAndIsCaughtByTheCheck) {
   // Nothing is served: every download ends with an error and the check deletes what is left.
   start({"a.dll", "vornetic"});
-  ASSERT_TRUE(testing::wait_until([&] {
-    return requested("/xiaz/a.dll") && !exists(folder.file("a.dll.tmp")) &&
-           !exists(update_signature_path(folder.path(), "a.dll"));
-  }));
-  end_update_downloads();
-  EXPECT_FALSE(exists(folder.file("a.dll")));
-  EXPECT_FALSE(requested("/xiaz/vornetic.sig"));
+  ASSERT_TRUE(testing::wait_until([] { return !update_downloads_under_way(); }));
+  EXPECT_TRUE(requested("/xiaz/a.dll.minisig"));
+  EXPECT_FALSE(requested("/xiaz/vornetic.minisig"));
+  EXPECT_EQ(testing::entries_in(program), std::vector<std::string>{"vornetic"});
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// The process's address space now, in bytes.
+std::uint64_t address_space_in_use() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
+  return 0;
+}
+
+TEST_F(UpdateDownloads, AFileLargerThanTheAddressSpaceIsCheckedAsItStreams) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer reserves more than any limit";
+  constexpr std::uint64_t kMiB = 1 << 20;
+  constexpr std::uint64_t kFileSize = 160 * kMiB;
+  TempFolder source;
+  const std::string big = source.file("vornetic");
+  {
+    std::ofstream out(big, std::ios::binary);
+    std::string block(kMiB, '\0');
+    for (std::uint64_t i = 0; i < kFileSize / kMiB; ++i) {
+      for (std::size_t j = 0; j < block.size(); j += 4096) block[j] = static_cast<char>(i + j);
+      out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+  }
+  TestResponse response;
+  response.body_file = big;
+  serve("vornetic", response,
+        publisher.sign_file(big, update_trusted_comment("2.0.0.1", "vornetic", kFileSize)));
+  // The program's part runs in a child whose address space leaves 128 MiB beside what it has:
+  // too little to hold the file, enough to check it.
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::mallopt(M_ARENA_MAX, 1);
+    const rlimit limit{address_space_in_use() + 128 * kMiB, address_space_in_use() + 128 * kMiB};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(3);
+    start({"vornetic"});
+    if (!testing::wait_until([&] { return last_arrived.load(); })) ::_exit(2);
+    ::_exit(install_last_update_file().status == FinalInstallStatus::script_written ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(std::filesystem::file_size(file("vornetic.tmp")), kFileSize);
+  EXPECT_EQ(root.entries(), std::vector<std::string>{"program"});
 }
 
 }  // namespace

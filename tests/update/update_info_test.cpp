@@ -10,7 +10,7 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-TEST(UpdateInfo, SplitsFieldsAndOffersOnlyADifferentVersionWithGoodNames) {
+TEST(UpdateInfo, SplitsFieldsAndOffersOnlyANewerVersionWithGoodNames) {
   struct Case {
     std::string page;
     bool readable;
@@ -20,8 +20,12 @@ TEST(UpdateInfo, SplitsFieldsAndOffersOnlyADifferentVersionWithGoodNames) {
   } cases[] = {
       {"2.0.0.1|new.zip", true, true, {"new.zip"}, {}, {}, {}},
       {"1.2.0.0|new.zip", true, false, {}, {}, {}, {}},
-      {"1.1.0.0|old.zip", true, true, {"old.zip"}, {}, {}, {}},
-      {"1.2.0.0 |a.exe", true, true, {"a.exe"}, {}, {}, {}},
+      {"1.1.0.0|old.zip", true, false, {}, {}, {}, {}},
+      {"1.2|old.zip", true, false, {}, {}, {}, {}},
+      {"1.2.0.0 |a.exe", true, false, {}, {}, {}, {}},
+      {"1.2.0.0.1|a.exe", true, true, {"a.exe"}, {}, {}, {}},
+      {"9.9.9.9|lumosj.mdb,vornetic|x|1", true, false, {}, {}, {}, {}},
+      {"9.9.9.9|vornetic.ini", true, false, {}, {}, {}, {}},
       {"2.0.0.1|", false, false, {}, {}, {}, {}},
       {"2.0.0.1", false, false, {}, {}, {}, {}},
       {"", false, false, {}, {}, {}, {}},
@@ -77,6 +81,26 @@ TEST(PlainFileName, RefusesFolderPartsBlanksAndShellCharacters) {
                           "a^b", "a%b", "a!b", "a(b", "a)b",  "a;b",   "a=b",  "a\xC2\x85"})
     EXPECT_FALSE(is_plain_file_name(bad)) << bad;
   EXPECT_FALSE(is_plain_file_name(std::string("a\0b", 3)));
+}
+
+TEST(UpdateVersion, OnlyADottedDecimalVersionAboveTheOwnIsNewer) {
+  struct Case {
+    const char* offered;
+    bool newer;
+  } cases[] = {{"2.0.0.1", true},   {"1.2.0.1", true}, {"1.10", true},     {"1.2.0.0.0.1", true},
+               {"1.2.0.0", false},  {"1.2", false},    {"1.1.9.9", false}, {"0.9", false},
+               {"1.2.0.0 ", false}, {"v2.0", false},   {"2..0", false},    {"2.0.", false},
+               {"", false},         {"-2.0", false},   {"2.0a", false},    {"9999999999", false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(is_newer_version(c.offered, kProgramVersion), c.newer) << c.offered;
+}
+
+TEST(UpdateFileName, NeverTheSettingsConfigurationDatabasesOrBackups) {
+  for (const char* good : {"vornetic", "a.dll", "help.chm", "new.zip", "kqbpz.ini.txt~"})
+    EXPECT_TRUE(is_update_file_name(good)) << good;
+  for (const char* bad : {"kqbpz.ini", "KQBPZ.INI", "vornetic.ini", "lumosj.mdb", "sheet.MDB",
+                          "lumosj.mdb-wal", "lumosj.mdb-journal", "BFsd.bak", "BFqd.BAK", "a b"})
+    EXPECT_FALSE(is_update_file_name(bad)) << bad;
 }
 
 TEST(UpdateOffer, FillsTheGlobalsOnlyAsFarAsThePageGoes) {

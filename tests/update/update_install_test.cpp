@@ -27,6 +27,7 @@ class UpdateInstall : public ::testing::Test {
  protected:
   void SetUp() override {
     init_globals();
+    globals().update_newest_version = "2.0.0.1";
     set_update_environment(publisher.environment(folder.path()));
     write_bytes(folder.file("vornetic"), "old program");
     ::chmod(folder.file("vornetic").c_str(), 0750);
@@ -36,14 +37,17 @@ class UpdateInstall : public ::testing::Test {
     free_globals();
   }
 
-  // As the download chain leaves it: "<name>.tmp" with its signature beside it.
+  // As the download chain leaves it: "<name>.tmp" with its signature beside it. Not signed
+  // ok: the signature is of other bytes of the same size.
   void downloaded(const std::string& name, const std::string& bytes, bool signed_ok = true) {
     Globals& g = globals();
     g.update_file_name = name;
     g.download_temp_path = folder.file(name + ".tmp");
     write_bytes(g.download_temp_path, bytes);
+    std::string signed_bytes = bytes;
+    if (!signed_ok) signed_bytes.back() ^= 1;
     write_bytes(update_signature_path(folder.path(), name),
-                publisher.sign(signed_ok ? bytes : bytes + "altered"));
+                publisher.sign_release(name, signed_bytes));
   }
   std::string zip_bytes(const std::vector<testing::ZipEntry>& entries) {
     const std::string path = folder.file("made.zip.src");
@@ -62,7 +66,7 @@ TEST(ZipNames, BeforeTheLastTheEndCountsForTheLastAnyPlace) {
     const char* name;
     bool ends, holds;
   } cases[] = {{"a.zip", true, true},      {"A.ZIP", true, true},       {"b.Zip", true, true},
-               {"a.zip.bak", false, true}, {"zipper.exe", false, true}, {"new.exe", false, false},
+               {"a.zip.old", false, true}, {"zipper.exe", false, true}, {"new.exe", false, false},
                {"zi", false, false},       {"说明.zIp", true, true}};
   for (const Case& c : cases) {
     EXPECT_EQ(ends_in_zip(c.name), c.ends) << c.name;
@@ -84,9 +88,9 @@ TEST_F(UpdateInstall, FilesBeforeTheLastReplaceTheirNamesakesOrUnpack) {
   EXPECT_TRUE(exists(folder.file("data.Zip")));  // the archive stays
   EXPECT_FALSE(exists(folder.file("../outside.txt")));
 
-  downloaded("a.zip.bak", zip_bytes({{"inside.txt", "x"}}));
+  downloaded("a.zip.old", zip_bytes({{"inside.txt", "x"}}));
   EXPECT_TRUE(install_update_file());
-  EXPECT_TRUE(exists(folder.file("a.zip.bak")));
+  EXPECT_TRUE(exists(folder.file("a.zip.old")));
   EXPECT_FALSE(exists(folder.file("inside.txt")));
 }
 
@@ -104,7 +108,7 @@ TEST_F(UpdateInstall, AFileThatFailsItsCheckIsDeletedAndNotInstalled) {
     downloaded("a.dll", "new dll", c.signed_ok);
     if (c.drop_signature) std::filesystem::remove(update_signature_path(folder.path(), "a.dll"));
     UpdateEnvironment environment = publisher.environment(folder.path());
-    if (c.drop_key) environment.public_key.clear();
+    if (c.drop_key) environment.public_key = {};
     set_update_environment(environment);
     EXPECT_FALSE(install_update_file()) << c.what;
     EXPECT_EQ(read_bytes(folder.file("a.dll")), "old dll") << c.what;
@@ -148,6 +152,45 @@ TEST_F(UpdateInstall, ALastArchiveIsUnpackedThroughTheUnpackFolder) {
   EXPECT_FALSE(exists(folder.file("new.zip")));
   EXPECT_FALSE(exists(folder.file(kUnpackFolderName)));
   EXPECT_EQ(globals().update_file_name, "vornetic");
+}
+
+TEST_F(UpdateInstall, OnlyWhatTheCurrentArchiveHoldsIsInstalled) {
+  // Left in lsml by an update whose unpack failed: a stale program and a file of its own.
+  std::filesystem::create_directory(folder.file(kUnpackFolderName));
+  write_bytes(folder.file(std::string(kUnpackFolderName) + "/vornetic"), "stale program");
+  write_bytes(folder.file(std::string(kUnpackFolderName) + "/stale.dll"), "stale");
+  downloaded("new.zip", zip_bytes({{"help.chm", "new help"}}));
+  EXPECT_EQ(install_last_update_file().status, FinalInstallStatus::no_program_file);
+  EXPECT_EQ(read_bytes(folder.file("help.chm")), "new help");
+  EXPECT_FALSE(exists(folder.file("stale.dll")));
+  EXPECT_FALSE(exists(folder.file("vornetic.tmp")));
+  EXPECT_FALSE(exists(folder.file(kUpdateScriptName)));
+}
+
+TEST_F(UpdateInstall, AnArchiveThatWouldWriteAProtectedNameIsRefusedWhole) {
+  struct Case {
+    const char* entry;
+    bool last;
+  } cases[] = {{"kqbpz.ini", false},
+               {"vornetic.ini", false},
+               {"lumosj.mdb", true},
+               {"BFsd.bak", true},
+               {"Lumosj.MDB", false}};
+  for (const Case& c : cases) {
+    write_bytes(folder.file(c.entry), "the user's own");
+    downloaded("new.zip", zip_bytes({{"vornetic", "new program"}, {c.entry, "replaced"}}));
+    if (c.last) {
+      EXPECT_EQ(install_last_update_file().status, FinalInstallStatus::check_failed) << c.entry;
+      EXPECT_FALSE(exists(folder.file("vornetic.tmp"))) << c.entry;
+    } else {
+      EXPECT_FALSE(install_update_file()) << c.entry;
+    }
+    EXPECT_EQ(read_bytes(folder.file(c.entry)), "the user's own") << c.entry;
+    EXPECT_EQ(read_bytes(folder.file("vornetic")), "old program") << c.entry;
+    EXPECT_FALSE(exists(folder.file("new.zip"))) << c.entry;
+    EXPECT_FALSE(exists(folder.file(kUnpackFolderName))) << c.entry;
+    EXPECT_FALSE(exists(folder.file(kUpdateScriptName))) << c.entry;
+  }
 }
 
 TEST_F(UpdateInstall, AnArchiveWithoutTheProgramLeavesTheProgramAlone) {

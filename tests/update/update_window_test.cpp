@@ -68,7 +68,7 @@ class UpdateWindowTest : public ::testing::Test {
     TestResponse file{200, bytes, ""};
     file.hold = hold;
     server.set("/xiaz/" + name, file);
-    server.set("/xiaz/" + name + ".sig", {200, publisher.sign(bytes), ""});
+    server.set("/xiaz/" + name + ".minisig", {200, publisher.sign_release(name, bytes), ""});
   }
   void set_offer(const std::vector<std::string>& files, const std::string& notes,
                  const std::string& auto_start, const std::string& title) {
@@ -158,7 +158,7 @@ TEST_F(UpdateWindowTest, StartsByItselfOnlyForExactlyOne) {
     QCoreApplication::processEvents();
     EXPECT_EQ(control<QPushButton>(window, "按钮_更新")->isEnabled(), !starts) << flag;
     EXPECT_EQ(control<QProgressBar>(window, "进度条1")->isVisible(), starts) << flag;
-    EXPECT_EQ(requested("/xiaz/vornetic.sig"), starts) << flag;
+    EXPECT_EQ(requested("/xiaz/vornetic.minisig"), starts) << flag;
     window->close();
     flush_closed_windows();
   }
@@ -179,6 +179,21 @@ TEST_F(UpdateWindowTest, AnAutomaticUpdateRunsFromTheCheckThreadToTheEnd) {
   EXPECT_EQ(read_bytes(folder.file("vornetic.tmp")), "new program");
   EXPECT_EQ(read_bytes(folder.file("vornetic")), "old program");  // the script replaces it
   EXPECT_EQ(live_window<UpdateWindow>(), nullptr);
+}
+
+TEST_F(UpdateWindowTest, AnEndlessLastFileIsStoppedAndNothingReplacesTheProgram) {
+  serve_page("2.0.0.1|vornetic||1");
+  TestResponse endless;
+  endless.endless = true;
+  server.set("/xiaz/vornetic", endless);
+  server.set("/xiaz/vornetic.minisig",
+             {200, publisher.sign_release("vornetic", "new program"), ""});
+  // The installation stage ran and refused: the window is gone and the program runs on.
+  EXPECT_EQ(run_check(), "2.0.0.1");
+  EXPECT_FALSE(ended_with.has_value());
+  EXPECT_TRUE(script_run.empty());
+  EXPECT_EQ(testing::entries_in(folder.path()), std::vector<std::string>{"vornetic"});
+  EXPECT_EQ(read_bytes(folder.file("vornetic")), "old program");
 }
 
 TEST_F(UpdateWindowTest, TheButtonsStartOrDecline) {
@@ -241,21 +256,30 @@ TEST_F(UpdateWindowTest, NothingOfferedShowsNothing) {
     bool reachable;
   } cases[] = {
       {"own version", {200, "1.2.0.0|vornetic", ""}, true},
+      {"older version", {200, "1.1.0.0|vornetic||1", ""}, true},
+      {"the database under its name", {200, "9.9.9.9|lumosj.mdb,vornetic|x|1", ""}, true},
       {"server error page", {500, "Internal Server Error", ""}, true},
       {"bad name", {200, "2.0.0.1|../vornetic", ""}, true},
       {"no page", {404, "", ""}, true},
       {"unreachable", {}, false},
   };
+  write_bytes(folder.file("lumosj.mdb"), "the attendance database");
   for (const Case& c : cases) {
     ModalResponder responder;
+    server.set("/xiaz/lumosj.mdb", {200, "a signed readme", ""});
     server.set("/gxxt/Dgxsj.asp?id=17", c.page);
     const std::string address =
         c.reachable ? page_address()
                     : "http://127.0.0.1:" + std::to_string(testing::closed_port()) + "/gxxt/x";
     std::string fifth;
-    EXPECT_EQ(fetch_update_info(kProgramVersion, address, "base", "title", fifth), "") << c.what;
+    EXPECT_EQ(
+        fetch_update_info(kProgramVersion, address, server.base_url() + "/xiaz/", "title", fifth),
+        "")
+        << c.what;
     EXPECT_TRUE(responder.shown().empty()) << c.what;
+    EXPECT_FALSE(requested("/xiaz/lumosj.mdb.minisig")) << c.what;
   }
+  EXPECT_EQ(read_bytes(folder.file("lumosj.mdb")), "the attendance database");
 }
 
 TEST_F(UpdateWindowTest, TheCheckAsksOnlyWithAnAddressAndAKey) {
@@ -267,10 +291,14 @@ TEST_F(UpdateWindowTest, TheCheckAsksOnlyWithAnAddressAndAKey) {
   } cases[] = {
       {"no key", "update_server_address=" + server.base_url() + "\r\nupdate_program_number=17\r\n",
        false},
-      {"no address", "update_public_key=" + publisher.public_key_hex() + "\r\n", false},
+      {"no address", "update_public_key=" + publisher.public_key_line() + "\r\n", false},
+      {"an old raw key",
+       "update_server_address=" + server.base_url() +
+           "\r\nupdate_program_number=17\r\nupdate_public_key=" + std::string(64, 'a') + "\r\n",
+       false},
       {"both",
        "update_server_address=" + server.base_url() +
-           "/\r\nupdate_program_number=17\r\nupdate_public_key=" + publisher.public_key_base64() +
+           "/\r\nupdate_program_number=17\r\nupdate_public_key=" + publisher.public_key_line() +
            "\r\n",
        true},
   };

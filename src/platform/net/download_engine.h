@@ -3,7 +3,10 @@
 // The task's notify routine is called on that thread with
 //   kDownloadSizeKnown (3): value = the size in bytes of the file being downloaded, and
 //   kDownloadEnded (4):     once, when the task has ended; value 1 when the whole file arrived,
-//                           0 when the engine gave up (no connection, HTTP error, time-out, stop).
+//                           0 when the engine gave up (no connection, HTTP error, time-out, stop,
+//                           a redirect to another scheme, host or port, more than max_bytes, or
+//                           too little room for max_bytes on the target's disk; past the bound
+//                           the partial file is deleted).
 // The task is released only after the ended notification has returned.
 #pragma once
 
@@ -40,6 +43,7 @@ class DownloadEngine final : public DownloadObject {
  private:
   enum class State { idle, running, ending };
   void run(DownloadTask task);
+  bool transfer(const DownloadTask& task);
   void finish(const DownloadTask& task, bool complete);
 
   mutable std::mutex mutex_;

@@ -1,7 +1,9 @@
 // The page reader and the download engine against a real HTTP server on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 #include <vector>
 
@@ -164,6 +166,56 @@ TEST(DownloadEngine, TheNextTaskStartsOnceTheEndedOneIsReleased) {
   EXPECT_TRUE(refused_inside);
   EXPECT_TRUE(started_after);
   EXPECT_EQ(testing::read_bytes(folder.file("two.tmp")), "second");
+}
+
+TEST(DownloadEngine, KeepsToItsBoundAndToTheHostItWasSentTo) {
+  TestHttpServer server, elsewhere;
+  std::string other_host = elsewhere.base_url();
+  other_host.replace(other_host.find("127.0.0.1"), 9, "localhost");
+  elsewhere.set("/f", {200, "from elsewhere", ""});
+  TestResponse endless;
+  endless.endless = true;
+  server.set("/endless", endless);
+  server.set("/ten", {200, "0123456789", ""});
+  server.set("/same", {302, "", "Location: /ten\r\n"});
+  server.set("/other", {302, "", "Location: " + other_host + "/f\r\n"});
+  server.set("/scheme", {302, "", "Location: ftp://127.0.0.1/ten\r\n"});
+  TempFolder folder;
+  struct Case {
+    std::string path;
+    std::int64_t max_bytes;
+    bool complete;
+    const char* left;  // the target afterwards; nullptr: gone
+  } cases[] = {
+      {"/ten", 10, true, "0123456789"},
+      {"/ten", -1, true, "0123456789"},
+      {"/ten", 9, false, nullptr},  // announced larger than the bound
+      {"/endless", 100000, false, nullptr},
+      {"/same", 10, true, "0123456789"},
+      {"/other", 100, false, ""},
+      {"/scheme", 100, false, ""},
+      {"/ten", std::int64_t{1} << 60, false, nullptr},  // no disk has that room
+  };
+  for (const Case& c : cases) {
+    Recorder recorder;
+    DownloadEngine engine;
+    DownloadTask task = task_for(server.base_url() + c.path, folder.file("t.tmp"), recorder);
+    task.max_bytes = c.max_bytes;
+    std::filesystem::remove(folder.file("t.tmp"));
+    ASSERT_TRUE(engine.start(task));
+    ASSERT_TRUE(testing::wait_until([&] { return recorder.ended == 1; })) << c.path;
+    engine.stop();
+    EXPECT_EQ(recorder.all().back(), std::make_pair(kDownloadEnded, std::int64_t{c.complete}))
+        << c.path << " " << c.max_bytes;
+    if (c.left)
+      EXPECT_EQ(testing::read_bytes(folder.file("t.tmp")), c.left) << c.path << " " << c.max_bytes;
+    else
+      EXPECT_FALSE(std::filesystem::exists(folder.file("t.tmp"))) << c.path << " " << c.max_bytes;
+  }
+  EXPECT_TRUE(elsewhere.targets().empty());
+  // The one that could not fit was never asked for.
+  const std::vector<std::string> targets = server.targets();
+  EXPECT_EQ(std::count(targets.begin(), targets.end(), "/ten"), 4);
 }
 
 }  // namespace
