@@ -325,7 +325,9 @@ TEST_F(Backups, ACopyKilledAtAnyMomentLeavesItsTargetOldOrWholeAndTheDatabaseUnh
             const int copied =
                 std::filesystem::exists(target) ? prefix_length(names_in(target), written) : 0;
             ASSERT_GE(copied, target_length) << "the target is its old content or a whole copy";
-            if (round.last_done() > 0) EXPECT_GE(copied, reported) << "the last reported copy";
+            if (round.last_done() > 0) {
+              EXPECT_GE(copied, reported) << "the last reported copy";
+            }
             target_length = copied;
           }
           // What the kill left goes with the next copy to that target or the next start-up.
