@@ -25,6 +25,7 @@ void MainWindow::on_main_created() {
   g.settings_path = context_.program_file(std::string(kSettingsFileName));
   const std::string default_database = context_.program_file(std::string(kDefaultDatabaseName));
   g.current_database_path = ini_read(g.settings_path, "peizhi", "dangqianku", default_database);
+  remove_stale_temporary_files(context_);
   set_grid_columns(context_, attendance_layout);
 
   const std::string skin = ini_read(g.settings_path, "peizhi", "pifu", "3");

@@ -215,6 +215,10 @@ std::vector<std::string> distinct_employees(const std::vector<std::string>& name
 
 HoursOutcome apply_hours(AttendanceDb& db, std::string_view table, const HoursRequest& request) {
   HoursOutcome outcome;
+  // One add or modify is stored whole or not at all: a refusal part-way must not leave the
+  // employees before it with the hours, which a retry would then add twice.
+  DbTransaction transaction(db);
+  if (!transaction.active()) return outcome;
   const HoursDate& date = request.date;
   auto for_name = [&](const std::string& name) { return RecordCondition{date.date_text, name}; };
 
@@ -259,6 +263,7 @@ HoursOutcome apply_hours(AttendanceDb& db, std::string_view table, const HoursRe
       break;
     }
   }
+  if (outcome.succeeded && !transaction.commit()) outcome = {};
   return outcome;
 }
 

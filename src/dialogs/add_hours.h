@@ -99,7 +99,7 @@ struct HoursOutcome {
 // nobody is excluded, else each listed employee's that is not), and nobody gets a new record;
 // when it has none, each listed employee not excluded gets one. Selected and named employees
 // are updated where they have records of the date and get a new record otherwise. Stops at the
-// first failure; what was done before it stays.
+// first failure, and then nothing of the run is stored: it is one transaction.
 HoursOutcome apply_hours(AttendanceDb& db, std::string_view table, const HoursRequest& request);
 
 }  // namespace vn

@@ -14,6 +14,7 @@
 #include "app/program_context.h"
 #include "app/sheet_view.h"
 #include "platform/db/attendance_db.h"
+#include "platform/files/temporary_files.h"
 #include "settings/remembered_passwords.h"
 #include "sheets/database_file.h"
 
@@ -109,8 +110,10 @@ class StagedCopy {
     const mode_t mode =
         (stat(to.c_str(), &existing) == 0 ? existing.st_mode : source.st_mode) & 07777;
 
-    std::string temp = to + ".XXXXXX";
-    const int out = mkostemp(temp.data(), O_CLOEXEC);
+    // What an earlier copy to this target left when it was killed goes first.
+    remove_stale_temporaries_beside(to);
+    std::string temp;
+    const int out = create_temporary_beside(to, temp, 0600);
     if (out < 0) return false;
     temp_ = temp;
     target_ = to;
@@ -171,6 +174,12 @@ BackupResult make_manual_backup(ProgramContext& context) {
       context.program_file(std::string(backup_file_name(BackupKind::manual)));
   return copy_database_file(context.attendance_db, current, backup) ? BackupResult::done
                                                                     : BackupResult::failed;
+}
+
+void remove_stale_temporary_files(const ProgramContext& context) {
+  remove_stale_temporaries(context.program_folder);
+  const std::string& current = globals().current_database_path;
+  if (!current.empty()) remove_stale_temporaries(folder_of(current));
 }
 
 RestoreResult restore_backup(ProgramContext& context, BackupKind kind) {

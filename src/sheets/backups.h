@@ -2,7 +2,8 @@
 // backup, and restoring a backup over the default database file. Qt-free.
 //
 // Every copy is written to a temporary file beside its target, synced and then renamed over the
-// target, so a copy that fails half-way never takes the place of a good file.
+// target, so a copy that fails half-way never takes the place of a good file; one that a kill
+// left behind goes at the next copy to that target or the next start-up.
 #pragma once
 
 #include <string>
@@ -40,6 +41,10 @@ enum class BackupResult { done, database_missing, failed };
 
 // Copies the current database file over the manual backup.
 BackupResult make_manual_backup(ProgramContext& context);
+
+// Removes the temporary files that copies and settings writes of a killed program left in the
+// program folder and beside the current database. Run at start-up.
+void remove_stale_temporary_files(const ProgramContext& context);
 
 enum class RestoreResult { restored, backup_missing, failed };
 

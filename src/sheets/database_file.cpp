@@ -1,14 +1,16 @@
 #include "sheets/database_file.h"
 
 #include <sqlcipher/sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "platform/db/attendance_db.h"
 #include "platform/db/jet_sql.h"
 #include "platform/db/sqlite_file.h"
+#include "platform/files/temporary_files.h"
 
 namespace vn {
 namespace {
@@ -118,11 +120,16 @@ bool set_database_password(const std::string& path, const std::string& old_passw
   if (old_password == new_password) return true;
   // sqlite3_rekey cannot turn a plain file into an encrypted one or back; a keyed copy that
   // replaces the file in one rename handles every case and leaves the old file whole on failure.
-  const std::string target = path + ".rekey";
-  remove_database_files(target);
+  remove_stale_temporaries_beside(path);
   // ATTACH opens with the flags of the main file, which may not create one: an empty file is
-  // an empty database.
-  std::ofstream(target, std::ios::binary).close();
+  // an empty database. The file keeps its permissions.
+  struct stat info {};
+  const mode_t mode = stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0600;
+  std::string target;
+  const int fd = create_temporary_beside(path, target, 0600);
+  if (fd >= 0) fchmod(fd, mode);
+  if (fd < 0) return false;
+  close(fd);
   const bool exported = export_with_key(file.get(), target, new_password);
   file.reset();
   std::error_code error;

@@ -40,7 +40,6 @@ void remove_file(const std::string& path) {
 // Replaces target by source in one rename; the old target is gone only once the new one is in.
 void move_over(const std::string& source, const std::string& target) {
   std::error_code ec;
-  fs::remove(target, ec);
   fs::rename(source, target, ec);
 }
 

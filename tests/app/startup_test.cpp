@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QCheckBox>
@@ -232,6 +234,30 @@ TEST_F(StartUp, WrongLoginPasswordShowsTheOpenFailureAndRunsOn) {
   EXPECT_FALSE(context.attendance_db.is_open());
   EXPECT_EQ(globals().current_query, "");
   EXPECT_EQ(cell(1, 1), "");
+}
+
+TEST_F(StartUp, RemovesTheTemporaryFilesAKilledRunLeft) {
+  // Beside the program's files and beside the current database in a folder of its own.
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  const std::string dead = "." + std::to_string(child) + ".0.tmp";
+  std::filesystem::create_directory(folder.file("data"));
+  const std::string current = folder.file("data/考勤.mdb");
+  ASSERT_TRUE(make_sheet(current, "pw", "一月", {Record{"张三"}}));
+  set("dangqianku", current);
+  set("dangqianbiao", "一月");
+  const std::vector<std::string> stale = {
+      folder.file(".BFsd.bak" + dead), folder.file(".kqbpz.ini" + dead),
+      folder.file(".lumosj.mdb" + dead + "-journal"), folder.file("data/.考勤.mdb" + dead)};
+  const std::vector<std::string> kept = {folder.file("BFsd.bak" + dead),
+                                         folder.file("data/.考勤.mdb.1.0.tmp")};
+  for (const std::string& path : stale) testing::write_bytes(path, "left");
+  for (const std::string& path : kept) testing::write_bytes(path, "kept");
+  responder.answer_window(log_in("pw"));
+  ASSERT_NE(start(), nullptr);
+  for (const std::string& path : stale) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+  for (const std::string& path : kept) EXPECT_TRUE(std::filesystem::exists(path)) << path;
 }
 
 class Running : public StartUp {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "dialogs/add_hours.h"
 #include "hours_sheet.h"
+#include "support/crash_rounds.h"
 
 namespace vn {
 namespace {
@@ -119,6 +122,98 @@ TEST(InsertAttendanceRecord, WritesTheNewRecordColumns) {
   EXPECT_EQ(sheet.value("张三", "年"), "2024");
   EXPECT_EQ(sheet.value("张三", "月"), "5");
   EXPECT_EQ(sheet.value("张三", "日"), "3");
+}
+
+TEST(ApplyHours, ARefusalPartWayStoresNothingAndARetryAddsOnce) {
+  // Each run reaches a refused statement after others have succeeded: the ranges of the last
+  // record of the date would pass the column's 100 characters, or a new record's name its 20.
+  const std::string long_ranges(90, 'x');
+  struct Case {
+    const char* what;
+    HoursTarget target;
+    std::vector<std::string> names;  // listed, and selected for the selected target
+  } cases[] = {
+      {"every record of the date, record by record", HoursTarget::all, {}},
+      {"selected: an update, then a refused insert",
+       HoursTarget::selected,
+       {"张三", std::string(21, 'n')}},
+  };
+  for (const Case& c : cases) {
+    HoursSheet sheet;
+    sheet.add({.name = "张三", .date = kDate, .regular = "1"});
+    sheet.add({.name = "李四", .date = kDate, .regular = "1"});
+    sheet.add({.name = "王五", .date = kDate, .regular = "1", .overtime_periods = long_ranges});
+    HoursRequest request;
+    request.date = hours_date({2024, 5, 3, 0, 0, 0});
+    request.boxes = boxes_with("2", "1");
+    request.target = c.target;
+    request.listed = c.names;
+    request.selected = c.names;
+    const std::vector<testing::Stored> before = sheet.records();
+
+    EXPECT_FALSE(apply_hours(sheet.db, kSheet, request).succeeded) << c.what;
+    const std::vector<testing::Stored> after = sheet.records();
+    ASSERT_EQ(after.size(), before.size()) << c.what;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+      EXPECT_EQ(after[i].regular, before[i].regular) << c.what << ": " << after[i].name;
+      EXPECT_EQ(after[i].overtime_periods, before[i].overtime_periods) << c.what;
+    }
+
+    // Once the refusal is out of the way, the same add gives each record its hours once.
+    ASSERT_TRUE(sheet.db.db_execute("update " + bracketed_identifier(kSheet) +
+                                    " set [加班时间] = '' where [姓名] = '王五'"));
+    request.selected.resize(1);
+    EXPECT_TRUE(apply_hours(sheet.db, kSheet, request).succeeded) << c.what;
+    EXPECT_EQ(sheet.value("张三", "正班工时"), "3") << c.what;
+    EXPECT_EQ(sheet.value("张三", "加班时间"), "18:00-20:00") << c.what;
+  }
+}
+
+// Write n of the killed writer: odd ones add an hour and a time range to every record of the
+// date (a statement per record), even ones overwrite them all with n hours and no range.
+HoursRequest crash_write(long n) {
+  HoursRequest request;
+  request.mode = n % 2 ? kHoursAdd : kHoursModify;
+  request.date = hours_date({2024, 5, 3, 0, 0, 0});
+  request.boxes = {n % 2 ? "1" : std::to_string(n), "0", n % 2 ? "1" : "", "0", "0", "0", "0", ""};
+  return request;
+}
+
+TEST(ApplyHours, AnAddKilledAtAnyMomentIsWhollyThereOrWhollyAbsent) {
+  testing::CheapKeyDerivation cheap_keys;
+  HoursSheet sheet;
+  for (int i = 0; i < 50; ++i) sheet.add({.name = "工人" + std::to_string(i), .date = kDate});
+  const std::string path = sheet.file("kq.mdb");
+  sheet.db.db_close();
+  testing::run_crash_rounds(
+      {"hours add and modify", 100, 3000},
+      [&](testing::CrashReporter& reporter) {
+        AttendanceDb db;
+        if (!db.db_open(path, "", "口令")) _exit(2);
+        for (long n = 1;; ++n) {
+          reporter.begin(n);
+          if (!apply_hours(db, kSheet, crash_write(n)).succeeded) _exit(3);
+          reporter.done(n);
+        }
+      },
+      [&](const testing::CrashRound& round) {
+        // After write n every record holds n hours, and a time range when n is odd.
+        ASSERT_TRUE(sheet.db.db_open(path, "", "口令"));
+        const RecordSet check = sheet.db.db_query("PRAGMA integrity_check");
+        EXPECT_EQ(sheet.db.field(check, 1).text, "ok");
+        const std::vector<testing::Stored> rows = sheet.records();
+        ASSERT_EQ(rows.size(), 50u);
+        const auto state = [](long n) { return std::to_string(n) + (n % 2 ? "/1" : "/"); };
+        const std::string first = rows[0].regular + "/" + rows[0].overtime_periods;
+        EXPECT_TRUE(first == state(round.last_done()) ||
+                    (round.begun && first == state(*round.begun)))
+            << first << " after write " << round.last_done();
+        for (const testing::Stored& row : rows)
+          ASSERT_EQ(row.regular + "/" + row.overtime_periods, first) << row.name;
+        ASSERT_TRUE(sheet.db.db_execute("update " + bracketed_identifier(kSheet) +
+                                        " set [正班工时] = 0, [加班时间] = ''"));
+        sheet.db.db_close();
+      });
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include "sheets/database_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
 #include "platform/db/attendance_db.h"
+#include "platform/files/temporary_files.h"
 #include "settings/remembered_passwords.h"
+#include "support/crash_rounds.h"
 #include "support/sqlcipher_cli.h"
 #include "support/temp_folder.h"
 
@@ -167,6 +170,52 @@ TEST_F(DatabaseFileTest, SettingThePasswordKeepsTheRecords) {
     db_.db_close();
   }
   EXPECT_EQ(catalog(path, "three"), std::vector<std::string>{"s"});
+}
+
+TEST_F(DatabaseFileTest, ARekeyKilledAtAnyMomentLeavesOnePasswordOpeningEveryRecord) {
+  testing::CheapKeyDerivation cheap_keys;
+  const std::string path = folder_.file("rekey.kdb");
+  make_database(path, "旧", {"s"});
+  ASSERT_TRUE(db_.db_open(path, "", "旧"));
+  for (int i = 0; i < 30; ++i)
+    ASSERT_TRUE(
+        db_.db_execute("INSERT INTO [s] ([姓名]) VALUES (?)", {"工人" + std::to_string(i)}));
+  db_.db_close();
+  // Write n of a round switches the file to the other password than the one of write n - 1.
+  std::string start = "旧";
+  const auto password_after = [&](long n) {
+    return (n % 2 == 0) == (start == "旧") ? std::string("旧") : std::string("新");
+  };
+  testing::run_crash_rounds(
+      {"re-keying", 100, 25000},
+      [&](testing::CrashReporter& reporter) {
+        for (long n = 1;; ++n) {
+          reporter.begin(n);
+          if (!set_database_password(path, password_after(n - 1), password_after(n))) _exit(2);
+          reporter.done(n);
+        }
+      },
+      [&](const testing::CrashRound& round) {
+        const bool old_opens = db_.db_open(path, "", "旧");
+        db_.db_close();
+        const bool new_opens = db_.db_open(path, "", "新");
+        ASSERT_NE(old_opens, new_opens) << "exactly one of the passwords opens the file";
+        const std::string now = old_opens ? "旧" : "新";
+        EXPECT_TRUE(now == password_after(round.last_done()) ||
+                    (round.begun && now == password_after(*round.begun)))
+            << now << " after write " << round.last_done();
+        ASSERT_TRUE(db_.db_open(path, "", now));
+        EXPECT_EQ(db_.field(db_.db_query("PRAGMA integrity_check"), 1).text, "ok");
+        EXPECT_EQ(db_.field(db_.db_query("SELECT count(*) FROM [s]"), 1).to_int(), 30);
+        db_.db_close();
+        start = now;
+        // What a killed re-key left goes with the next start-up's sweep: then only the file
+        // and what SQLite keeps beside it are there.
+        remove_stale_temporaries(folder_.path());
+        for (const std::string& entry : folder_.entries())
+          EXPECT_TRUE(entry == "rekey.kdb" || entry == "rekey.kdb-wal" || entry == "rekey.kdb-shm")
+              << entry;
+      });
 }
 
 TEST_F(DatabaseFileTest, CurrentTablesUseTheRememberedPasswordAndReopen) {

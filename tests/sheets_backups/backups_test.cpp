@@ -1,11 +1,13 @@
 #include "sheets/backups.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
 #include "backup_fixture.h"
 #include "platform/profile/profile.h"
+#include "support/crash_rounds.h"
 
 namespace vn {
 namespace {
@@ -263,6 +265,130 @@ TEST_F(Backups, MissingOrDamagedBackupChangesNothing) {
   EXPECT_EQ(folder_entries(),
             (std::vector<std::string>{"BFgt.bak", "BFmt.bak", "lumosj.mdb", "其他.mdb",
                                       "其他.mdb-shm", "其他.mdb-wal"}));
+}
+
+// How many leading names of `names` are those of `sequence`, in order; -1 when `names` is no
+// beginning of it.
+int prefix_length(const std::vector<std::string>& names, const std::vector<std::string>& sequence) {
+  if (names.size() > sequence.size()) return -1;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (names[i] != sequence[i]) return -1;
+  return static_cast<int>(names.size());
+}
+
+TEST_F(Backups, ACopyKilledAtAnyMomentLeavesItsTargetOldOrWholeAndTheDatabaseUnharmed) {
+  testing::CheapKeyDerivation cheap_keys;
+  enum class Writer { backup, save_as, restore };
+  const struct {
+    const char* what;
+    Writer writer;
+  } writers[] = {{"manual backup", Writer::backup},
+                 {"save-as", Writer::save_as},
+                 {"restore", Writer::restore}};
+  for (const auto& w : writers) {
+    SCOPED_TRACE(w.what);
+    for (const std::string& entry : folder_entries()) std::filesystem::remove(program_file(entry));
+    // Backup and save-as copy the current database, which takes a record before each copy;
+    // restore copies the startup backup over the default database, which is current and
+    // takes a record after each restore.
+    const bool restoring = w.writer == Writer::restore;
+    const std::string current = restoring ? default_file() : program_file("考勤.mdb");
+    const std::string source = restoring ? program_file("BFqd.bak") : current;
+    const std::string target = w.writer == Writer::backup    ? program_file("BFsd.bak")
+                               : w.writer == Writer::save_as ? program_file("副本.mdb")
+                                                             : current;
+    make_database(current, {"甲", "乙"});
+    if (restoring) make_database(source, {"备份"});
+    open_current(current);
+    context.attendance_db.db_close();
+
+    int round_number = 0;
+    const auto name = [&](long n) {
+      return "r" + std::to_string(round_number) + "-" + std::to_string(n);
+    };
+    const auto copy = [&] {
+      switch (w.writer) {
+        case Writer::backup:
+          return make_manual_backup(context) == BackupResult::done;
+        case Writer::save_as:
+          return save_database_as(context, target);
+        case Writer::restore:
+          break;
+      }
+      return restore_backup(context, BackupKind::startup) == RestoreResult::restored;
+    };
+    // Every record the current database took, in order, and how many of them the target holds.
+    std::vector<std::string> written = names_in(current);
+    int target_length = 0;
+    testing::run_crash_rounds(
+        {w.what, 100, 20000},
+        [&](testing::CrashReporter& reporter) {
+          if (!context.attendance_db.db_open(current, "", testing::kBuiltinPassword)) _exit(2);
+          for (long n = 1;; ++n) {
+            reporter.begin(n);
+            if (!restoring) add_record(name(n));
+            if (!copy()) _exit(3);
+            if (restoring) add_record(name(n));
+            reporter.done(n);
+          }
+        },
+        [&](const testing::CrashRound& round) {
+          AttendanceDb reader;
+          ASSERT_TRUE(reader.db_open(current, "", testing::kBuiltinPassword));
+          EXPECT_EQ(reader.field(reader.db_query("PRAGMA integrity_check"), 1).text, "ok");
+          reader.db_close();
+          const std::vector<std::string> now = names_in(current);
+          if (restoring) {
+            // The restored copy, perhaps with the record added after it.
+            const std::vector<std::string> restored{"备份"};
+            if (round.last_done() > 0 || (!now.empty() && now.front() == "备份")) {
+              ASSERT_FALSE(now.empty());
+              EXPECT_EQ(now.front(), "备份");
+              EXPECT_LE(now.size(), 2u);
+            } else {
+              EXPECT_EQ(now, written) << "the old database, whole";
+            }
+            EXPECT_EQ(names_in(source), restored) << "the backup is only read";
+          } else {
+            // Every record reported stored is there, and the target is an older whole copy.
+            std::vector<std::string> expected = written;
+            for (long n = 1; n <= round.last_done(); ++n) expected.push_back(name(n));
+            if (round.begun) expected.push_back(name(*round.begun));
+            const int held = prefix_length(now, expected);
+            const int reported = static_cast<int>(written.size() + round.done.size());
+            ASSERT_GE(held, reported) << now.size();
+            written = now;
+            const int copied =
+                std::filesystem::exists(target) ? prefix_length(names_in(target), written) : 0;
+            ASSERT_GE(copied, target_length) << "the target is its old content or a whole copy";
+            if (round.last_done() > 0) {
+              EXPECT_GE(copied, reported) << "the last reported copy";
+            }
+            target_length = copied;
+          }
+          // What the kill left goes with the next copy to that target or the next start-up.
+          if (round_number % 2 == 0) {
+            ASSERT_TRUE(context.attendance_db.db_open(current, "", testing::kBuiltinPassword));
+            EXPECT_TRUE(copy());
+            context.attendance_db.db_close();
+            written = names_in(current);
+            target_length = restoring ? 0 : prefix_length(names_in(target), written);
+          } else {
+            remove_stale_temporary_files(context);
+          }
+          // Only the databases and what SQLite keeps beside them.
+          for (const std::string& entry : folder_entries()) {
+            const std::string file = program_file(entry);
+            bool known = false;
+            for (const std::string& base : {current, source, target})
+              for (const char* suffix : {"", "-wal", "-shm"})
+                known = known || file == base + suffix;
+            EXPECT_TRUE(known) << entry;
+          }
+          ++round_number;
+        });
+    if (HasFailure()) break;
+  }
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include "sheets/record_commands.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <functional>
+#include <set>
 
 #include "records_fixture.h"
 #include "sheets/cell_write_back.h"
+#include "support/crash_rounds.h"
 
 namespace vn {
 namespace {
@@ -349,6 +352,64 @@ TEST_F(RecordCommands, QuotesAndBracketsInNamesAreStoredAndFoundExactly) {
 
   ASSERT_TRUE(delete_specified_records(context, {"x']y", "", "", ""}, log.fn()));
   EXPECT_EQ(column("姓名"), std::vector<std::string>{"O''Br]]en"});
+}
+
+TEST_F(RecordCommands, NoRecordThatWasReportedStoredIsLostWhenTheProgramIsKilled) {
+  // Writes of round r: new records "r<r>-<n>" as the record-entry window inserts them, and
+  // every third write a cell edit of the first record's 正班工时 written back as n.
+  testing::CheapKeyDerivation cheap_keys;
+  open_sheet({{.name = "首"}});
+  const std::string table = globals().current_table;
+  const std::string reset_first =
+      "update " + bracketed_identifier(table) + " set [正班工时] = 0 where [ID] = 1";
+  ASSERT_TRUE(context.attendance_db.db_execute(reset_first));
+  context.attendance_db.db_close();
+  int round_number = 0;
+  const auto name = [&](long n) {
+    return "r" + std::to_string(round_number) + "-" + std::to_string(n);
+  };
+  testing::run_crash_rounds(
+      {"record inserts and cell write-backs", 100, 20000},
+      [&](testing::CrashReporter& reporter) {
+        if (!context.attendance_db.db_open(database, "", "pw")) _exit(2);
+        for (long n = 1;; ++n) {
+          reporter.begin(n);
+          const bool ok = n % 3 == 0
+                              ? update_record_column(context.attendance_db, table, "正班工时",
+                                                     std::to_string(n), "1")
+                              : insert_attendance_record(context, entered(name(n)), log.fn());
+          if (!ok) _exit(3);
+          reporter.done(n);
+        }
+      },
+      [&](const testing::CrashRound& round) {
+        AttendanceDb reader;
+        ASSERT_TRUE(reader.db_open(database, "", "pw"));
+        const RecordSet check = reader.db_query("PRAGMA integrity_check");
+        EXPECT_EQ(reader.field(check, 1).text, "ok");
+        std::set<std::string> names;
+        const RecordSet rs = reader.db_query("select [姓名] from " + bracketed_identifier(table));
+        for (; !reader.at_end(rs); reader.move_next(rs))
+          names.insert(reader.field(rs, 1).to_text());
+        long written_back = 0;
+        for (long n : round.done) {
+          if (n % 3 == 0)
+            written_back = n;
+          else
+            ASSERT_EQ(names.count(name(n)), 1u) << name(n) << " was reported stored";
+        }
+        const std::string first =
+            reader
+                .field(reader.db_query("select [正班工时] from " + bracketed_identifier(table) +
+                                       " where [ID] = 1"),
+                       1)
+                .to_text();
+        EXPECT_TRUE(first == std::to_string(written_back) ||
+                    (round.begun && *round.begun % 3 == 0 && first == std::to_string(*round.begun)))
+            << first << " after the write-back of " << written_back;
+        ASSERT_TRUE(reader.db_execute(reset_first));
+        ++round_number;
+      });
 }
 
 }  // namespace

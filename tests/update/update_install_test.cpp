@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <spawn.h>
 #include <filesystem>
 
 #include "app/globals.h"
 #include "publisher.h"
+#include "support/crash_rounds.h"
 #include "test_support.h"
 #include "update/update_downloads.h"
 #include "update/update_install.h"
@@ -261,6 +263,60 @@ TEST(UpdateScript, ReplacesAndStartsTheProgramOnlyWhenTheNewOneIsThere) {
       EXPECT_FALSE(exists(folder + "/started.txt")) << c.what;
     }
   }
+}
+
+TEST_F(UpdateInstall, AnInstallationKilledAtAnyMomentLeavesTheOldOrTheNewProgram) {
+  // Write n of round r installs version "r.n" as the program: a file before the last named
+  // like the program, an archive before the last holding it, or the last file and its script.
+  int round_number = 0;
+  const auto version = [&](long n) {
+    return "#!/bin/sh\n# " + std::to_string(round_number) + "." + std::to_string(n) + "\n" +
+           std::string(300000, '#') + "\n";
+  };
+  const std::string program = folder.file("vornetic");
+  std::string installed = version(0);
+  write_bytes(program, installed);
+  UpdateEnvironment environment = publisher.environment(folder.path());
+  environment.process_id = ended_process_id();
+  set_update_environment(environment);
+  testing::run_crash_rounds(
+      {"update installation", 100, 30000},
+      [&](testing::CrashReporter& reporter) {
+        for (long n = 1;; ++n) {
+          reporter.begin(n);
+          bool ok = true;
+          if (n % 3 == 1) {
+            downloaded("vornetic", version(n));
+            ok = install_update_file();
+          } else if (n % 3 == 2) {
+            downloaded("pack.zip", zip_bytes({{"vornetic", version(n)}}));
+            ok = install_update_file();
+          } else {
+            downloaded("build.exe", version(n));
+            const FinalInstall install = install_last_update_file();
+            ok = install.status == FinalInstallStatus::script_written;
+            // The script runs in this process's group, so the kill takes it too.
+            const char* argv[] = {"/bin/sh", install.script_path.c_str(), nullptr};
+            pid_t script = 0;
+            ok = ok && posix_spawn(&script, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv),
+                                   environ) == 0;
+            int status = 0;
+            ok = ok && waitpid(script, &status, 0) == script && WIFEXITED(status) &&
+                 WEXITSTATUS(status) == 0;
+          }
+          if (!ok || read_bytes(program) != version(n)) _exit(2);
+          reporter.done(n);
+        }
+      },
+      [&](const testing::CrashRound& round) {
+        ASSERT_TRUE(exists(program)) << "the program file is never missing";
+        const std::string now = read_bytes(program);
+        const std::string last = round.last_done() > 0 ? version(round.last_done()) : installed;
+        ASSERT_TRUE(now == last || (round.begun && now == version(*round.begun)))
+            << "the program holds " << now.size() << " bytes: " << now.substr(0, 20);
+        installed = now;
+        ++round_number;
+      });
 }
 
 }  // namespace

@@ -396,6 +396,33 @@ void AttendanceDb::close_record_set(RecordSet rs) {
   std::erase_if(record_sets_, [rs](const auto& records) { return records->handle == rs; });
 }
 
+bool AttendanceDb::begin_transaction() {
+  std::lock_guard lock(mutex_);
+  if (!db_ || !sqlite3_get_autocommit(db_.get())) {
+    last_error_ = db_ ? "a transaction is already open" : "not open";
+    return false;
+  }
+  if (!exec_sql(db_.get(), "BEGIN IMMEDIATE")) {
+    note_error();
+    return false;
+  }
+  return true;
+}
+
+bool AttendanceDb::commit_transaction() {
+  std::lock_guard lock(mutex_);
+  if (!db_ || !exec_sql(db_.get(), "COMMIT")) {
+    note_error();
+    return false;
+  }
+  return true;
+}
+
+void AttendanceDb::rollback_transaction() {
+  std::lock_guard lock(mutex_);
+  if (db_ && !sqlite3_get_autocommit(db_.get())) exec_sql(db_.get(), "ROLLBACK");
+}
+
 bool AttendanceDb::db_checkpoint() {
   std::lock_guard lock(mutex_);
   if (!db_) return false;

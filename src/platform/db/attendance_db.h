@@ -75,6 +75,13 @@ class AttendanceDb {
   // Closes one record set; 0 closes all of them.
   void close_record_set(RecordSet rs);
 
+  // Statements between begin_transaction and commit_transaction are stored together or not at
+  // all: a rollback, a failed commit, closing the connection or the program being killed drops
+  // them. One transaction at a time; begin fails while one is open or no connection is.
+  bool begin_transaction();
+  bool commit_transaction();
+  void rollback_transaction();
+
   // Folds the write-ahead log into the database file, so that a plain copy of the file holds
   // every change. Call before copying an open database file.
   bool db_checkpoint();
@@ -98,6 +105,32 @@ class AttendanceDb {
   std::vector<std::unique_ptr<Records>> record_sets_;
   RecordSet next_handle_ = 1;
   std::string last_error_;
+};
+
+// A transaction rolled back when it goes out of scope uncommitted, so every early return of a
+// group of statements leaves the file as it was.
+class DbTransaction {
+ public:
+  explicit DbTransaction(AttendanceDb& db) : db_(db), active_(db.begin_transaction()) {}
+  ~DbTransaction() {
+    if (active_) db_.rollback_transaction();
+  }
+  DbTransaction(const DbTransaction&) = delete;
+  DbTransaction& operator=(const DbTransaction&) = delete;
+
+  bool active() const { return active_; }
+  // false when the transaction never began or its commit failed (it is then rolled back).
+  bool commit() {
+    if (!active_) return false;
+    active_ = false;
+    if (db_.commit_transaction()) return true;
+    db_.rollback_transaction();
+    return false;
+  }
+
+ private:
+  AttendanceDb& db_;
+  bool active_;
 };
 
 }  // namespace vn

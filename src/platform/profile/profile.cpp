@@ -5,13 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <vector>
 
+#include "platform/files/temporary_files.h"
 #include "platform/text/text.h"
 
 namespace vn {
@@ -173,18 +173,8 @@ bool write_all(int fd, std::string_view data) {
 // Writes the data to a new file beside the target and renames it over the target, so readers and
 // a crash see either the old file or the new one. An existing file keeps its permission bits.
 bool replace_file(const std::string& path, std::string_view data, std::optional<mode_t> mode) {
-  static std::atomic<unsigned> counter{0};
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = folder + "." + name + "." + std::to_string(getpid()) + "." +
-                std::to_string(counter.fetch_add(1)) + ".tmp";
-    fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
-  }
+  const int fd = create_temporary_beside(path, temporary, 0666);
   if (fd < 0) return false;
   bool ok = write_all(fd, data);
   if (ok && mode) ok = fchmod(fd, *mode) == 0;

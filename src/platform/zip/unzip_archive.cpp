@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/files/temporary_files.h"
 #include "platform/text/text.h"
 
 namespace vn {
@@ -113,19 +114,19 @@ Outcome unpack_current(unzFile zip, const std::string& root) {
   path += '/';
   path += parts.back();
   struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return Outcome::failed;
-    // Removing first replaces read-only files and never writes through a link.
-    if (::unlink(path.c_str()) != 0) return Outcome::failed;
-  }
+  if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Outcome::failed;
+  // Written beside and renamed over the file that is there: the rename replaces a read-only
+  // file or a link itself, never writes through one, and a kill part-way leaves the old file
+  // whole instead of a cut one (the program itself, in an update).
   const mode_t file_mode = (mode & 0111) ? 0755 : 0644;
-  const int fd =
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, file_mode);
+  std::string temp;
+  const int fd = create_temporary_beside(path, temp, file_mode);
   if (fd < 0) return Outcome::failed;
-  const bool ok = copy_entry_data(zip, fd);
-  ::close(fd);
+  bool ok = copy_entry_data(zip, fd);
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) {
-    ::unlink(path.c_str());
+    ::unlink(temp.c_str());
     return Outcome::failed;
   }
   return Outcome::written;

@@ -389,6 +389,36 @@ TEST(AttendanceDbOpen, RefusesWrongKeysAndKeepsThePreviousConnection) {
   EXPECT_EQ(db.open_path(), second);
 }
 
+TEST_F(SheetTest, ATransactionIsStoredWholeOrNotAtAll) {
+  const std::string insert = "INSERT INTO [s] ([姓名],[正班工时]) VALUES (?,?)";
+  {
+    DbTransaction rolled_back(db_);
+    ASSERT_TRUE(rolled_back.active());
+    EXPECT_FALSE(db_.begin_transaction()) << "one at a time";
+    EXPECT_TRUE(db_.db_execute(insert, {"甲", "1"}));
+    EXPECT_FALSE(db_.db_execute(insert, {"乙", "x"})) << "a refused statement keeps the rest";
+    EXPECT_EQ(count(), 1);
+  }  // not committed
+  EXPECT_EQ(count(), 0);
+  {
+    DbTransaction committed(db_);
+    EXPECT_TRUE(db_.db_execute(insert, {"甲", "1"}));
+    EXPECT_TRUE(db_.db_execute(insert, {"乙", "2"}));
+    EXPECT_TRUE(committed.commit());
+    EXPECT_FALSE(committed.commit());
+  }
+  EXPECT_EQ(count(), 2);
+  // Opening a file drops what the connection had not committed.
+  ASSERT_TRUE(db_.begin_transaction());
+  EXPECT_TRUE(db_.db_execute("DELETE FROM [s]"));
+  ASSERT_TRUE(db_.db_open(path_, "", kPassword));
+  EXPECT_EQ(count(), 2);
+  db_.db_close();
+  DbTransaction closed(db_);
+  EXPECT_FALSE(closed.active());
+  EXPECT_FALSE(closed.commit());
+}
+
 // The child writes record after record, each its own autocommit statement, and a rewrite of
 // every record in between, reporting each success; it is killed at some point of that.
 [[noreturn]] void write_until_killed(const std::string& path, int report_fd) {

@@ -1,9 +1,7 @@
 #include "platform/profile/profile.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,7 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files/temporary_files.h"
 #include "platform/text/text.h"
+#include "support/crash_rounds.h"
 #include "support/temp_folder.h"
 
 namespace vn {
@@ -252,26 +252,42 @@ TEST_F(ProfileTest, WritesFromSeveralThreadsAreAllKept) {
   }
 }
 
-TEST_F(ProfileTest, KillingAWriterLeavesAWholeFile) {
-  // Every key holds one of two long values; a writer killed at any moment must leave a file in
-  // which every key still holds one of them, never a torn or empty file.
-  const std::string a(400, 'a'), b(400, 'b');
-  for (int i = 0; i < 50; ++i) ASSERT_TRUE(ini_write(path_, "s", "k" + std::to_string(i), a));
-  for (int round = 0; round < 5; ++round) {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      for (int n = 0;; ++n) ini_write(path_, "s", "k" + std::to_string(n % 50), n % 2 ? b : a);
-    }
-    usleep(20000 + round * 7000);
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    for (int i = 0; i < 50; ++i) {
-      const std::string value = ini_read(path_, "s", "k" + std::to_string(i), "missing");
-      EXPECT_TRUE(value == a || value == b) << "round " << round << " key " << i;
-    }
+TEST_F(ProfileTest, AWriterKilledAtAnyMomentLeavesEveryKeyOldOrNew) {
+  // Write n gives key n % 50 a small value or, every other write, one near the value limit.
+  const auto value = [](long n) {
+    const std::string tag = "值" + std::to_string(n);
+    return n % 2 ? std::string(9000, static_cast<char>('a' + n % 26)) + tag : tag;
+  };
+  const auto key = [](long n) { return "k" + std::to_string(n % 50); };
+  std::vector<std::string> expected(50);
+  for (long n = 0; n < 50; ++n) {
+    expected[static_cast<std::size_t>(n)] = value(n);
+    ASSERT_TRUE(ini_write(path_, "s", key(n), value(n)));
   }
+  testing::run_crash_rounds(
+      {"settings file", 100, 20000},
+      [&](testing::CrashReporter& reporter) {
+        for (long n = 50;; ++n) {
+          reporter.begin(n);
+          if (!ini_write(path_, "s", key(n), value(n))) _exit(2);
+          reporter.done(n);
+        }
+      },
+      [&](const testing::CrashRound& round) {
+        for (long n : round.done) expected[static_cast<std::size_t>(n % 50)] = value(n);
+        for (long k = 0; k < 50; ++k) {
+          const std::string read = ini_read(path_, "s", key(k), "missing");
+          const bool begun_here = round.begun && *round.begun % 50 == k;
+          ASSERT_TRUE(read == expected[static_cast<std::size_t>(k)] ||
+                      (begun_here && read == value(*round.begun)))
+              << key(k) << " holds " << read.size() << " bytes ending in "
+              << read.substr(read.size() - std::min<std::size_t>(read.size(), 8));
+          expected[static_cast<std::size_t>(k)] = read;
+        }
+        // The temporary file a killed write left goes with the next start-up's sweep.
+        remove_stale_temporaries(folder_);
+        EXPECT_EQ(folder_entries(), std::vector<std::string>{"kqbpz.ini"});
+      });
 }
 
 }  // namespace
