@@ -367,6 +367,11 @@ TEST_F(Running, CancellingTheNewSheetWindowChangesNothing) {
   EXPECT_EQ(globals().current_table, "一月");
 }
 
+template <class W>
+QWidget* live_widget() {
+  return live_window<W>();
+}
+
 // Esc on the window as a user presses it: at the control that has the focus.
 bool escape_closes(QWidget* window) {
   QPointer<QWidget> guard(window);
@@ -383,34 +388,28 @@ TEST_F(Running, EscapeClosesEveryDialogWindowAsItsCloseOrCancelButtonDoes) {
   context.main_grid.set_cursor(1, 1);
   struct NonModal {
     const char* name;
-    std::function<void()> open;
-    std::function<QWidget*()> live;
+    void (MainWindow::*open)();
+    QWidget* (*live)();
   };
   const NonModal non_modal[] = {
-      {"添加员工考勤信息", [&] { window->show_add_record_window(); },
-       [] { return live_window<AddRecordWindow>(); }},
-      {"添加工时", [&] { window->on_main_menu_add_hours_chosen(); },
-       [] { return live_window<AddHoursWindow>(); }},
-      {"计算工资", [&] { window->on_main_menu_compute_wages_chosen(); },
-       [] { return live_window<WageWindow>(); }},
-      {"删除指定记录", [&] { window->on_main_menu_delete_specified_records_chosen(); },
-       [] { return live_window<DeleteRecordsWindow>(); }},
-      {"查询员工考勤信息", [&] { window->on_main_menu_query_chosen(); },
-       [] { return live_window<QueryWindow>(); }},
-      {"打开考勤表", [&] { window->on_main_menu_open_sheet_chosen(); },
-       [] { return live_window<OpenSheetWindow>(); }},
-      {"还原备份数据", [&] { window->on_main_menu_restore_backup_chosen(); },
-       [] { return live_window<RestoreBackupWindow>(); }},
-      {"表格外观", [&] { window->on_main_menu_grid_appearance_chosen(); },
-       [] { return live_window<GridAppearanceWindow>(); }},
-      {"选中单元格属性", [&] { window->on_main_menu_cell_properties_chosen(); },
-       [] { return live_window<CellPropertiesWindow>(); }},
-      {"使用说明", [&] { window->on_main_menu_usage_help_chosen(); },
-       [] { return live_window<HelpWindow>(); }},
+      {"添加员工考勤信息", &MainWindow::show_add_record_window, live_widget<AddRecordWindow>},
+      {"添加工时", &MainWindow::on_main_menu_add_hours_chosen, live_widget<AddHoursWindow>},
+      {"计算工资", &MainWindow::on_main_menu_compute_wages_chosen, live_widget<WageWindow>},
+      {"删除指定记录", &MainWindow::on_main_menu_delete_specified_records_chosen,
+       live_widget<DeleteRecordsWindow>},
+      {"查询员工考勤信息", &MainWindow::on_main_menu_query_chosen, live_widget<QueryWindow>},
+      {"打开考勤表", &MainWindow::on_main_menu_open_sheet_chosen, live_widget<OpenSheetWindow>},
+      {"还原备份数据", &MainWindow::on_main_menu_restore_backup_chosen,
+       live_widget<RestoreBackupWindow>},
+      {"表格外观", &MainWindow::on_main_menu_grid_appearance_chosen,
+       live_widget<GridAppearanceWindow>},
+      {"选中单元格属性", &MainWindow::on_main_menu_cell_properties_chosen,
+       live_widget<CellPropertiesWindow>},
+      {"使用说明", &MainWindow::on_main_menu_usage_help_chosen, live_widget<HelpWindow>},
   };
   for (const NonModal& c : non_modal) {
     SCOPED_TRACE(c.name);
-    c.open();
+    (window->*c.open)();
     QWidget* open = c.live();
     ASSERT_NE(open, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(open));
