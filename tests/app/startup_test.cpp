@@ -388,28 +388,34 @@ TEST_F(Running, EscapeClosesEveryDialogWindowAsItsCloseOrCancelButtonDoes) {
   context.main_grid.set_cursor(1, 1);
   struct NonModal {
     const char* name;
-    void (MainWindow::*open)();
+    void (*open)(MainWindow&);
     QWidget* (*live)();
   };
   const NonModal non_modal[] = {
-      {"添加员工考勤信息", &MainWindow::show_add_record_window, live_widget<AddRecordWindow>},
-      {"添加工时", &MainWindow::on_main_menu_add_hours_chosen, live_widget<AddHoursWindow>},
-      {"计算工资", &MainWindow::on_main_menu_compute_wages_chosen, live_widget<WageWindow>},
-      {"删除指定记录", &MainWindow::on_main_menu_delete_specified_records_chosen,
+      {"添加员工考勤信息", [](MainWindow& w) { w.show_add_record_window(); },
+       live_widget<AddRecordWindow>},
+      {"添加工时", [](MainWindow& w) { w.on_main_menu_add_hours_chosen(); },
+       live_widget<AddHoursWindow>},
+      {"计算工资", [](MainWindow& w) { w.on_main_menu_compute_wages_chosen(); },
+       live_widget<WageWindow>},
+      {"删除指定记录", [](MainWindow& w) { w.on_main_menu_delete_specified_records_chosen(); },
        live_widget<DeleteRecordsWindow>},
-      {"查询员工考勤信息", &MainWindow::on_main_menu_query_chosen, live_widget<QueryWindow>},
-      {"打开考勤表", &MainWindow::on_main_menu_open_sheet_chosen, live_widget<OpenSheetWindow>},
-      {"还原备份数据", &MainWindow::on_main_menu_restore_backup_chosen,
+      {"查询员工考勤信息", [](MainWindow& w) { w.on_main_menu_query_chosen(); },
+       live_widget<QueryWindow>},
+      {"打开考勤表", [](MainWindow& w) { w.on_main_menu_open_sheet_chosen(); },
+       live_widget<OpenSheetWindow>},
+      {"还原备份数据", [](MainWindow& w) { w.on_main_menu_restore_backup_chosen(); },
        live_widget<RestoreBackupWindow>},
-      {"表格外观", &MainWindow::on_main_menu_grid_appearance_chosen,
+      {"表格外观", [](MainWindow& w) { w.on_main_menu_grid_appearance_chosen(); },
        live_widget<GridAppearanceWindow>},
-      {"选中单元格属性", &MainWindow::on_main_menu_cell_properties_chosen,
+      {"选中单元格属性", [](MainWindow& w) { w.on_main_menu_cell_properties_chosen(); },
        live_widget<CellPropertiesWindow>},
-      {"使用说明", &MainWindow::on_main_menu_usage_help_chosen, live_widget<HelpWindow>},
+      {"使用说明", [](MainWindow& w) { w.on_main_menu_usage_help_chosen(); },
+       live_widget<HelpWindow>},
   };
   for (const NonModal& c : non_modal) {
     SCOPED_TRACE(c.name);
-    (window->*c.open)();
+    c.open(*window);
     QWidget* open = c.live();
     ASSERT_NE(open, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(open));
