@@ -3,10 +3,13 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QToolBar>
 #include <filesystem>
 
@@ -17,11 +20,17 @@
 #include "app_test_support.h"
 #include "dialogs/about_window.h"
 #include "dialogs/add_hours_window.h"
+#include "dialogs/add_record_window.h"
 #include "dialogs/admin_login_window.h"
+#include "dialogs/choice_box_window.h"
+#include "dialogs/delete_records_window.h"
 #include "dialogs/help_window.h"
 #include "dialogs/new_sheet_window.h"
+#include "dialogs/open_sheet_window.h"
 #include "dialogs/query_window.h"
 #include "dialogs/restore_backup_window.h"
+#include "grid/cell_properties_window.h"
+#include "grid/grid_appearance_window.h"
 #include "grid/grid_layouts.h"
 #include "grid/print_export.h"
 #include "platform/gridctl/view/grid_view.h"
@@ -31,6 +40,7 @@
 #include "settings/remembered_passwords.h"
 #include "skins/embedded_zip_library.h"
 #include "skins/skins.h"
+#include "update/update_window.h"
 #include "wages/wage_window.h"
 #include "window_test_support.h"
 
@@ -381,6 +391,93 @@ TEST_F(Running, CancellingTheNewSheetWindowChangesNothing) {
   EXPECT_EQ(responder.shown(ModalKind::window).size(), 1u);
   EXPECT_EQ(globals().current_database_path, default_db);
   EXPECT_EQ(globals().current_table, "一月");
+}
+
+template <class W>
+QWidget* live_widget() {
+  return live_window<W>();
+}
+
+// Esc on the window as a user presses it: at the control that has the focus.
+bool escape_closes(QWidget* window) {
+  QPointer<QWidget> guard(window);
+  QApplication::setActiveWindow(window);
+  QWidget* target = QApplication::focusWidget();
+  if (!target || target->window() != window) target = window;
+  QTest::keyClick(target, Qt::Key_Escape);
+  return testing::process_until([&] { return guard.isNull(); }, 20);
+}
+
+TEST_F(Running, EscapeClosesEveryDialogWindowAsItsCloseOrCancelButtonDoes) {
+  const std::string other = folder.file("other.mdb");
+  ASSERT_TRUE(make_sheet(other, "other", "表"));
+  context.main_grid.set_cursor(1, 1);
+  struct NonModal {
+    const char* name;
+    void (*open)(MainWindow&);
+    QWidget* (*live)();
+  };
+  const NonModal non_modal[] = {
+      {"添加员工考勤信息", [](MainWindow& w) { w.show_add_record_window(); },
+       live_widget<AddRecordWindow>},
+      {"添加工时", [](MainWindow& w) { w.on_main_menu_add_hours_chosen(); },
+       live_widget<AddHoursWindow>},
+      {"计算工资", [](MainWindow& w) { w.on_main_menu_compute_wages_chosen(); },
+       live_widget<WageWindow>},
+      {"删除指定记录", [](MainWindow& w) { w.on_main_menu_delete_specified_records_chosen(); },
+       live_widget<DeleteRecordsWindow>},
+      {"查询员工考勤信息", [](MainWindow& w) { w.on_main_menu_query_chosen(); },
+       live_widget<QueryWindow>},
+      {"打开考勤表", [](MainWindow& w) { w.on_main_menu_open_sheet_chosen(); },
+       live_widget<OpenSheetWindow>},
+      {"还原备份数据", [](MainWindow& w) { w.on_main_menu_restore_backup_chosen(); },
+       live_widget<RestoreBackupWindow>},
+      {"表格外观", [](MainWindow& w) { w.on_main_menu_grid_appearance_chosen(); },
+       live_widget<GridAppearanceWindow>},
+      {"选中单元格属性", [](MainWindow& w) { w.on_main_menu_cell_properties_chosen(); },
+       live_widget<CellPropertiesWindow>},
+      {"使用说明", [](MainWindow& w) { w.on_main_menu_usage_help_chosen(); },
+       live_widget<HelpWindow>},
+  };
+  for (const NonModal& c : non_modal) {
+    SCOPED_TRACE(c.name);
+    c.open(*window);
+    QWidget* open = c.live();
+    ASSERT_NE(open, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(open));
+    EXPECT_TRUE(escape_closes(open));
+    EXPECT_EQ(c.live(), nullptr);
+    if (QWidget* still = c.live()) still->close();
+    testing::process_until([&] { return c.live() == nullptr; });
+  }
+  EXPECT_TRUE(responder.shown().empty()) << responder.messages().join(' ').toStdString();
+  EXPECT_TRUE(window->isVisible());
+
+  // Modal windows: the responder presses Esc in them; what it leaves open, it closes itself.
+  std::vector<std::string> not_closed;
+  const auto press_escape = [&](const char* name) {
+    responder.answer_window([&not_closed, name](QWidget* w) {
+      if (!escape_closes(w)) not_closed.push_back(name);
+    });
+  };
+  press_escape("关于");
+  window->on_main_menu_about_chosen();
+  press_escape("新建考勤表");
+  window->on_main_menu_new_sheet_chosen();
+  EXPECT_EQ(globals().current_table, "一月");
+  // Left like its "取消": the database chosen is not logged in to.
+  responder.answer_file(QString::fromStdString(other));
+  press_escape("管理员登录");
+  window->on_main_menu_open_database_chosen();
+  EXPECT_EQ(globals().login_cancelled, 1);
+  EXPECT_TRUE(globals().login_password.empty());
+  EXPECT_EQ(globals().current_database_path, default_db);
+  press_escape("信息");
+  EXPECT_EQ(show_choice_box("text", "信息", 2), 0) << "as its close box answers";
+  press_escape("自动更新");
+  load_window<UpdateWindow>(nullptr, true);
+  EXPECT_TRUE(not_closed.empty()) << ::testing::PrintToString(not_closed);
+  EXPECT_EQ(responder.shown(ModalKind::window).size(), 5u);
 }
 
 TEST_F(Running, ToolbarSeparatorsAndUnknownIndexesDoNothing) {

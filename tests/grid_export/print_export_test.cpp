@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "grid/grid_layouts.h"
 #include "grid/print_export.h"
 #include "platform/gridctl/grid_model.h"
+#include "platform/gridctl/view/grid_print.h"
 #include "platform/ui/modal.h"
 #include "platform/xlsx/xlsx_read_back.h"
 #include "skins/embedded_zip_library.h"
@@ -227,14 +229,16 @@ class GridPrintCommandTest : public ::testing::Test {
 TEST_F(GridPrintCommandTest, PrintsTheGridOnTheUnitsPrinter) {
   GridModel grid(4, kLayoutColumns);
   set_grid_columns(grid, attendance_layout, 1024);
-  put_rows(grid, {{}, {"1", "张三", "2018年11月3日", "8.5"}, {"2", "Smith", "", "7.25"}});
+  put_rows(grid, {{},
+                  {"1", "张三", "2018年11月3日", "8.5"},
+                  {"2", "Smith", "", "7.25", "", "", "", "", "", "", "12:00-13:00"}});
   PrinterUnit unit;
   EXPECT_EQ(unit.objectName(), "打印机1");
   const QString file = dir.filePath("grid.pdf");
   unit.set_output_file(file);
   grid_print(grid, unit);
   const QString text = pdf_text(file);
-  for (const char* word : {"姓名", "张三", "8.5", "Smith", "7.25", "请假时间"})
+  for (const char* word : {"姓名", "张三", "8.5", "Smith", "7.25", "请假时间", "12:00-13:00"})
     EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word << " in " << text.toStdString();
 
   // An output file that cannot be written prints nothing and says nothing.
@@ -251,6 +255,42 @@ TEST_F(GridPrintCommandTest, PrintsTheGridOnTheUnitsPrinter) {
     grid_print(grid, unit);
     EXPECT_TRUE(responder.shown().empty());
   }
+}
+
+TEST_F(GridPrintCommandTest, ASheetPrintsNoPagesOfEmptyColumns) {
+  // A month of a small workshop, nobody on leave: the columns from 请假时间 on hold nothing
+  // but a title and need no pages of their own.
+  constexpr int kRecords = 300;
+  GridModel grid(kRecords + 1, kLayoutColumns);
+  set_grid_columns(grid, attendance_layout, 1024);
+  Rows rows(1);
+  for (int r = 1; r <= kRecords; ++r)
+    rows.push_back({std::to_string(r), "员工" + std::to_string(r), "2026年12月1日", "8", "0", "",
+                    "0", "0", "0", "0"});
+  put_rows(grid, rows);
+  PrinterUnit unit;
+  const QString file = dir.filePath("sheet.pdf");
+  unit.set_output_file(file);
+  const auto print_pages = [&] {
+    grid_print(grid, unit);
+    return pdf_text(file).split('\f', Qt::SkipEmptyParts);
+  };
+  const QStringList pages = print_pages();
+  std::cout << "300 records without leave times: " << pages.size() << " pages\n";
+  ASSERT_GT(pages.size(), 1);
+  EXPECT_EQ(pages.size(), grid_page_count(grid, *unit.printer()));
+  for (const QString& page : pages) {
+    EXPECT_TRUE(page.contains("姓名"));
+    EXPECT_TRUE(page.contains("请假时长"));
+    EXPECT_FALSE(page.contains("请假时间"));
+  }
+
+  // One leave time brings its column back, on pages of its own.
+  grid.set_cell_text(kRecords, 10, "9:00-10:00");
+  const QStringList with_leave = print_pages();
+  std::cout << "with one leave time: " << with_leave.size() << " pages\n";
+  EXPECT_EQ(with_leave.size(), 2 * pages.size());
+  EXPECT_TRUE(with_leave.back().contains("9:00-10:00"));
 }
 
 TEST_F(GridPrintCommandTest, PreviewRunsModallyThroughTheResponder) {

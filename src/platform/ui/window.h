@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QWidget>
 #include <type_traits>
 #include <typeindex>
@@ -53,6 +54,17 @@ class Window : public Base, public WindowHooks {
   bool event(QEvent* event) override {
     if (event->type() == QEvent::DeferredDelete) detail::run_destroyed_handlers(this);
     return Base::event(event);
+  }
+  // Esc leaves a dialog window as its close box does. A QDialog does so by itself (reject), and
+  // the main window never closes on a key.
+  void keyPressEvent(QKeyEvent* event) override {
+    if constexpr (std::is_same_v<Base, QWidget>) {
+      if (event->matches(QKeySequence::Cancel)) {
+        this->close();
+        return;
+      }
+    }
+    Base::keyPressEvent(event);
   }
 };
 

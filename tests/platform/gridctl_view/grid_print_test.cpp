@@ -185,6 +185,72 @@ TEST_F(GridPrintTest, OversizedAndEmptyGridsStillPrint) {
   }
 }
 
+TEST_F(GridPrintTest, TrailingEmptyColumnsAndRowsAreNotPrinted) {
+  struct Case {
+    const char* name;
+    std::function<void(GridModel&)> change;
+    // The grid cut to this size prints the same pages.
+    int rows;
+    int columns;
+    const char* printed;
+    const char* left_out;
+  };
+  const Case cases[] = {
+      {"empty cells and untitled columns", [](GridModel&) {}, 5, 4, "c4_3", nullptr},
+      {"a format of its own keeps its row and column",
+       [](GridModel& m) { m.set_background_colour(150, 6, 150, 6, bgr(0, 200, 0)); }, 151, 7,
+       "c4_3", nullptr},
+      {"a title alone keeps no column", [](GridModel& m) { m.set_cell_text(0, 5, "T5"); }, 5, 4,
+       "c4_3", "T5"},
+      {"a row number alone keeps no row", [](GridModel& m) { m.set_cell_text(90, 0, "R90"); }, 5, 4,
+       "c4_3", "R90"},
+      {"a merge keeps its whole range",
+       [](GridModel& m) {
+         m.set_cell_text(2, 2, "M");
+         m.merge_cells(2, 2, 120, 7);
+       },
+       121, 8, "M", nullptr},
+      {"without cells below them the titles print",
+       [](GridModel& m) {
+         m.clear_range(1, 0, 4, 3);
+         m.set_cell_text(0, 6, "T6");
+       },
+       1, 7, "T6", nullptr},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Wide empty columns and many empty rows, each enough for pages of their own.
+    GridModel model;
+    test::fill_titled(model, 5, 4);
+    model.set_columns(8);
+    for (int column = 4; column < 8; ++column) model.set_column_width(column, 300);
+    model.set_rows(200);
+    c.change(model);
+    GridModel cut(model);
+    cut.set_rows(c.rows);
+    cut.set_columns(c.columns);
+
+    const QString file = path(("trailing" + std::to_string(n++) + ".pdf").c_str());
+    QPrinter printer;
+    set_up_pdf(printer, file);
+    const int expected = grid_page_count(cut, printer);
+    EXPECT_EQ(grid_page_count(model, printer), expected);
+    print_grid(model, &printer);
+    const std::vector<QStringList> pages = pdf_pages(file);
+    ASSERT_EQ(static_cast<int>(pages.size()), expected);
+    bool printed = false;
+    for (const QStringList& words : pages) {
+      EXPECT_TRUE(words.contains("NO"));
+      printed = printed || words.contains(c.printed);
+      if (c.left_out) {
+        EXPECT_FALSE(words.contains(c.left_out));
+      }
+    }
+    EXPECT_TRUE(printed);
+  }
+}
+
 TEST_F(GridPrintTest, NoUsablePrinterPrintsNothing) {
   GridModel model;
   test::fill_titled(model, 5, 4);

@@ -5,10 +5,14 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "platform/gridctl/grid_file.h"
 #include "platform/gridctl/view/grid_painter.h"
 #include "platform/gridctl/view/grid_view.h"
 #include "test_support.h"
@@ -315,6 +319,117 @@ TEST_F(GridViewTest, ClickSelectsRangesColumnsAndRows) {
     EXPECT_EQ(cursor(), c.cursor);
     EXPECT_EQ(selection(), c.selection);
   }
+}
+
+TEST_F(GridViewTest, DraggingTitleBordersResizesColumnsAndRows) {
+  struct Case {
+    const char* name;
+    std::function<void()> before;
+    // Where the drag starts (on or beside the border between two title cells), how far it goes.
+    std::function<QPoint()> border;
+    QPoint by;
+    int column;  // the column whose width changes, or -1 for the row
+    int row;
+    int expected;
+  };
+  const auto column_border = [this](int column) {
+    return
+        [this, column] { return QPoint(view->cell_rect(0, column + 1).left(), centre(0, 1).y()); };
+  };
+  const auto row_border = [this](int row) {
+    return [this, row] { return QPoint(centre(1, 0).x(), view->cell_rect(row + 1, 0).top()); };
+  };
+  const Case cases[] = {
+      {"a row from the title column", [] {}, row_border(3), {-4, 25}, -1, 3, 45},
+      {"widen a column", [] {}, column_border(2), {45, 3}, 2, -1, 105},
+      {"narrow a column from just beside its border",
+       [] {},
+       [=] { return column_border(3)() - QPoint(2, 0); },
+       {-25, 0},
+       3,
+       -1,
+       35},
+      {"the title column's own border", [] {}, column_border(0), {20, 0}, 0, -1, 80},
+      {"no width below zero", [] {}, column_border(4), {-200, 0}, 4, -1, 0},
+      {"a column dragged to nothing is pulled out again",
+       [this] { model.set_column_width(4, 0); },
+       [=] { return column_border(4)() + QPoint(1, 0); },
+       {40, 0},
+       4,
+       -1,
+       40},
+      {"a scrolled-in column",
+       [this] {
+         for (int c = 1; c < 8; ++c) model.set_column_width(c, 150);
+         QApplication::processEvents();
+         view->horizontalScrollBar()->setValue(2);
+       },
+       column_border(4),
+       {30, 0},
+       4,
+       -1,
+       180},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model.clear_cursor();
+    for (int column = 0; column < 8; ++column) model.set_column_width(column, 60);
+    QApplication::processEvents();
+    view->horizontalScrollBar()->setValue(0);
+    c.before();
+    QApplication::processEvents();
+    std::vector<int> widths;
+    for (int column = 0; column < 8; ++column) widths.push_back(model.column_width(column));
+    const int height = model.row_height(3);
+    if (c.column >= 0) widths[c.column] = c.expected;
+
+    const QPoint from = c.border();
+    QTest::mouseMove(view->viewport(), from);
+    EXPECT_EQ(view->viewport()->cursor().shape(),
+              c.column >= 0 ? Qt::SplitHCursor : Qt::SplitVCursor);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(view->viewport(), from + c.by / 2);
+    QTest::mouseMove(view->viewport(), from + c.by);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, from + c.by);
+    for (int column = 0; column < 8; ++column)
+      EXPECT_EQ(model.column_width(column), widths[column]) << column;
+    if (c.row >= 0)
+      EXPECT_EQ(model.row_height(c.row), c.expected);
+    else
+      EXPECT_EQ(model.row_height(3), height);
+    // A resize selects nothing.
+    EXPECT_EQ(cursor(), (GridCell{-1, -1}));
+    EXPECT_FALSE(selection().valid());
+  }
+
+  // The sizes set by the mouse are kept in a grid file.
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string file = dir.filePath("sized.kqb").toStdString();
+  ASSERT_TRUE(save_grid_file(model, file));
+  GridModel loaded;
+  ASSERT_TRUE(load_grid_file(loaded, file));
+  EXPECT_EQ(loaded.row_height(3), 45);
+  EXPECT_EQ(loaded.column_width(4), 180);
+}
+
+TEST_F(GridViewTest, BordersOutsideTheTitlesStillSelect) {
+  const QPoint body_border(view->cell_rect(3, 3).left(), centre(3, 3).y());
+  QTest::mousePress(view->viewport(), Qt::LeftButton, {}, body_border);
+  QTest::mouseMove(view->viewport(), body_border + QPoint(70, 0));
+  QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, body_border + QPoint(70, 0));
+  EXPECT_EQ(model.column_width(2), 60);
+  EXPECT_EQ(selection(), (CellRange{3, 3, 3, 4}));
+  EXPECT_EQ(view->viewport()->cursor().shape(), Qt::ArrowCursor);
+
+  // The title editor keeps its columns over the grid's: its borders only select.
+  view->set_fixed_cells_editable(true);
+  const QPoint title_border(view->cell_rect(0, 3).left(), centre(0, 3).y());
+  QTest::mousePress(view->viewport(), Qt::LeftButton, {}, title_border);
+  QTest::mouseMove(view->viewport(), title_border + QPoint(30, 0));
+  QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, title_border + QPoint(30, 0));
+  EXPECT_EQ(model.column_width(2), 60);
+  EXPECT_EQ(model.column_width(3), 60);
 }
 
 TEST_F(GridViewTest, TitleClickOnEditableTitlesPutsCursorThere) {

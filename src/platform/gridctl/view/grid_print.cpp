@@ -50,17 +50,63 @@ struct Layout {
   std::vector<Band> column_bands;
 };
 
+// A cell that shows something on paper: a text or a format of its own, and not hidden in a merge.
+bool shows_something(const GridModel& model, int row, int column) {
+  if (model.cell_text(row, column).empty() && model.cell_format(row, column) == CellFormat{})
+    return false;
+  const CellRange m = model.merged_range(row, column);
+  return m.first_row == row && m.first_column == column;
+}
+
+// The rows and columns worth paper: the fixed ones, then up to the last whose cells below and
+// beside the titles show something; a printed merge counts whole. A title or row number alone
+// keeps no column or row, which would only fill pages of their own. Without any such cell the
+// titles are printed as far as they go.
+void used_extent(const GridModel& model, int fixed_rows, int fixed_columns, int* rows,
+                 int* columns) {
+  const auto any_shown = [&](int first_row, int last_row, int first_column, int last_column) {
+    for (int r = first_row; r <= last_row; ++r)
+      for (int c = first_column; c <= last_column; ++c)
+        if (shows_something(model, r, c)) return true;
+    return false;
+  };
+  const int last_body_column = model.columns() - 1;
+  int last_row = model.rows() - 1;
+  while (last_row >= fixed_rows && !any_shown(last_row, last_row, fixed_columns, last_body_column))
+    --last_row;
+  // Judged by the body rows when there are any, else by the title rows.
+  const int from_row = last_row >= fixed_rows ? fixed_rows : 0;
+  int last_column = last_body_column;
+  while (last_column >= fixed_columns && !any_shown(from_row, last_row, last_column, last_column))
+    --last_column;
+  // A merge reaching beyond may in turn bring further merges in.
+  for (bool grown = true; grown;) {
+    grown = false;
+    for (const CellRange& m : model.merges()) {
+      if (m.first_row > last_row || m.first_column > last_column) continue;
+      if (m.last_row <= last_row && m.last_column <= last_column) continue;
+      last_row = std::max(last_row, m.last_row);
+      last_column = std::max(last_column, m.last_column);
+      grown = true;
+    }
+  }
+  *rows = last_row + 1;
+  *columns = last_column + 1;
+}
+
 Layout lay_out(const GridModel& model, double page_width, double page_height) {
   Layout l;
   l.geometry.rebuild(model);
   l.fixed_rows = std::min(model.fixed_rows(), model.rows());
   l.fixed_columns = std::min(model.fixed_columns(), model.columns());
+  int rows = 0;
+  int columns = 0;
+  used_extent(model, l.fixed_rows, l.fixed_columns, &rows, &columns);
   const GridGeometry& g = l.geometry;
   const auto room_h = static_cast<std::int64_t>(page_height) - g.row_top(l.fixed_rows);
   const auto room_w = static_cast<std::int64_t>(page_width) - g.column_left(l.fixed_columns);
-  l.row_bands = bands(l.fixed_rows, model.rows(), room_h, [&](int r) { return g.row_top(r); });
-  l.column_bands =
-      bands(l.fixed_columns, model.columns(), room_w, [&](int c) { return g.column_left(c); });
+  l.row_bands = bands(l.fixed_rows, rows, room_h, [&](int r) { return g.row_top(r); });
+  l.column_bands = bands(l.fixed_columns, columns, room_w, [&](int c) { return g.column_left(c); });
   return l;
 }
 

@@ -1,6 +1,7 @@
 // Printing the grid through Qt Print Support. Pages run down the rows first: every row of the
 // first column band, then every row of the next band. Each page repeats the fixed title row and
-// the fixed title column, so a continued page still shows its titles and row numbers.
+// the fixed title column, so a continued page still shows its titles and row numbers. Trailing
+// rows and columns with nothing in their cells besides a title or row number are left out.
 #pragma once
 
 #include <memory>

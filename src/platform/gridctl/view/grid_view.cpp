@@ -21,6 +21,29 @@ constexpr int kTitleRow = 1;
 constexpr int kTitleColumn = 2;
 constexpr int kBody = 3;
 constexpr int kHighlightAlpha = 70;
+// How far from a title border the mouse still takes hold of it.
+constexpr int kBorderGrip = 3;
+
+// The item of the pane whose far edge (`edge(i + 1) + offset`) lies nearest `at`, within the
+// grip; -1 when none. Of items that end on the same edge (those of size 0 after the first), the
+// pointer's side decides: left of (above) the edge the first, on or past it the last, so an item
+// dragged down to nothing can be pulled out again.
+template <typename Edge>
+int item_ending_near(int at, int first, int last, std::int64_t offset, Edge edge) {
+  int best = -1;
+  std::int64_t best_distance = kBorderGrip + 1;
+  for (int i = first; i <= last; ++i) {
+    const std::int64_t end = edge(i + 1) + offset;
+    if (end < at - kBorderGrip) continue;
+    if (end > at + kBorderGrip) break;
+    const std::int64_t distance = end > at ? end - at : at - end;
+    if (distance < best_distance || (distance == best_distance && at >= end)) {
+      best = i;
+      best_distance = distance;
+    }
+  }
+  return best;
+}
 
 bool is_move_key(int key) {
   switch (key) {
@@ -52,6 +75,7 @@ GridView::GridView(GridModel* model, QWidget* parent)
       model_(model ? model : owned_model_.get()) {
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled, true);
+  viewport()->setMouseTracking(true);
   last_cursor_row_ = model_->cursor_row();
   last_cursor_column_ = model_->cursor_column();
   selection_changed();
@@ -388,6 +412,45 @@ void GridView::drag_to(const QPoint& point) {
     select_whole(drag_, cell.row, cell.column, true);
 }
 
+GridView::Border GridView::border_at(const QPoint& point) const {
+  // The title editor keeps its columns over the grid's own.
+  if (fixed_editable_) return {};
+  GridPane p[4];
+  panes(p);
+  const int x = point.x();
+  const int y = point.y();
+  const auto column_edge = [this](int c) { return geometry_.column_left(c); };
+  const auto row_edge = [this](int r) { return geometry_.row_top(r); };
+  // The corner's clip spans the fixed rows' height and the fixed columns' width.
+  const int fixed_h = p[kCorner].clip.height();
+  const int fixed_w = p[kCorner].clip.width();
+  if (y >= 0 && y < fixed_h) {
+    for (const int pane : {kTitleRow, kCorner}) {
+      const GridPane& q = p[pane];
+      const int column = item_ending_near(x, q.first_column, q.last_column, q.dx, column_edge);
+      if (column >= 0) return {Drag::kColumnWidth, column};
+    }
+  }
+  if (x >= 0 && x < fixed_w) {
+    for (const int pane : {kTitleColumn, kCorner}) {
+      const GridPane& q = p[pane];
+      const int row = item_ending_near(y, q.first_row, q.last_row, q.dy, row_edge);
+      if (row >= 0) return {Drag::kRowHeight, row};
+    }
+  }
+  return {};
+}
+
+void GridView::resize_to(const QPoint& point) {
+  const bool columns = drag_ == Drag::kColumnWidth;
+  const int moved = columns ? point.x() - resize_origin_.x() : point.y() - resize_origin_.y();
+  const int size = std::clamp(resize_start_size_ + moved, 0, kGridMaxExtent);
+  if (columns && size != model_->column_width(resize_index_))
+    model_->set_column_width(resize_index_, size);
+  else if (!columns && size != model_->row_height(resize_index_))
+    model_->set_row_height(resize_index_, size);
+}
+
 void GridView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) {
     QAbstractScrollArea::mousePressEvent(event);
@@ -395,8 +458,18 @@ void GridView::mousePressEvent(QMouseEvent* event) {
   }
   commit_edit();
   setFocus(Qt::MouseFocusReason);
-  const GridCell cell = cell_at(event->position().toPoint());
+  const QPoint at = event->position().toPoint();
+  const GridCell cell = cell_at(at);
   emit left_button_down(cell.row, cell.column);
+  // A title border takes the drag before the title under it would select.
+  if (const Border border = border_at(at); border.drag != Drag::kNone) {
+    drag_ = border.drag;
+    resize_index_ = border.index;
+    resize_origin_ = at;
+    resize_start_size_ = drag_ == Drag::kColumnWidth ? model_->column_width(border.index)
+                                                     : model_->row_height(border.index);
+    return;
+  }
   if (cell.row < 0 || cell.column < 0) return;
   const bool extend = event->modifiers() & Qt::ShiftModifier;
   const bool title_row = cell.row < model_->fixed_rows() && !fixed_editable_;
@@ -417,8 +490,22 @@ void GridView::mousePressEvent(QMouseEvent* event) {
 }
 
 void GridView::mouseMoveEvent(QMouseEvent* event) {
-  if ((event->buttons() & Qt::LeftButton) && drag_ != Drag::kNone)
-    drag_to(event->position().toPoint());
+  const QPoint at = event->position().toPoint();
+  if (!(event->buttons() & Qt::LeftButton) || drag_ == Drag::kNone) {
+    // Hovering: the pointer shows where a title border can be taken.
+    const Drag border = border_at(at).drag;
+    if (border == Drag::kColumnWidth)
+      viewport()->setCursor(Qt::SplitHCursor);
+    else if (border == Drag::kRowHeight)
+      viewport()->setCursor(Qt::SplitVCursor);
+    else
+      viewport()->unsetCursor();
+    return;
+  }
+  if (drag_ == Drag::kColumnWidth || drag_ == Drag::kRowHeight)
+    resize_to(at);
+  else
+    drag_to(at);
 }
 
 void GridView::mouseReleaseEvent(QMouseEvent* event) {

@@ -86,7 +86,11 @@ class GridView : public QAbstractScrollArea, private GridObserver {
   bool focusNextPrevChild(bool next) override;
 
  private:
-  enum class Drag { kNone, kCells, kRows, kColumns };
+  enum class Drag { kNone, kCells, kRows, kColumns, kColumnWidth, kRowHeight };
+  struct Border {
+    Drag drag = Drag::kNone;  // kColumnWidth or kRowHeight; kNone: no border there
+    int index = -1;           // the column or row that the border ends
+  };
 
   // GridObserver
   void cells_changed(const CellRange& range) override;
@@ -114,6 +118,10 @@ class GridView : public QAbstractScrollArea, private GridObserver {
   void move_to(int row, int column, bool extend);
   void select_whole(Drag drag, int row, int column, bool extend);
   void drag_to(const QPoint& point);
+  // The border of the title row (a column's right edge) or of the title column (a row's bottom
+  // edge) under the point, within a grip of a few pixels.
+  Border border_at(const QPoint& point) const;
+  void resize_to(const QPoint& point);
   void move_by_key(int key, Qt::KeyboardModifiers modifiers);
   bool start_edit(const QString* initial);
   void place_editor();
@@ -133,6 +141,10 @@ class GridView : public QAbstractScrollArea, private GridObserver {
   int end_row_ = -1;  // the moving end of the selection
   int end_column_ = -1;
   Drag drag_ = Drag::kNone;
+  // A border being dragged: its column or row, the size it had and where the drag began.
+  int resize_index_ = -1;
+  int resize_start_size_ = 0;
+  QPoint resize_origin_;
 
   QLineEdit* editor_ = nullptr;
   int edit_row_ = -1;
