@@ -3,8 +3,10 @@
 // and the modification date the file dialog's model shows for the one file in the folder
 // named by the argument.
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFileSystemModel>
 #include <QLocale>
+#include <QThread>
 #include <cstdio>
 
 #include "platform/ui/chinese_ui.h"
@@ -15,9 +17,12 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QFileSystemModel model;
   const QModelIndex folder = model.setRootPath(QString::fromLocal8Bit(argv[1]));
+  // The model reads the folder on a thread of its own and fills in the dates afterwards.
   QString date;
-  for (int i = 0; i < 2000 && date.isEmpty(); ++i) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  const QDeadlineTimer deadline(30000);
+  while (date.isEmpty() && !deadline.hasExpired()) {
+    QThread::msleep(5);
+    QCoreApplication::processEvents();
     if (model.rowCount(folder) > 0) date = model.index(0, 3, folder).data().toString();
   }
   std::printf("%s\n%s\n%s\n%s\n", qPrintable(QLocale().name()),
