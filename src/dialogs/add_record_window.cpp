@@ -10,6 +10,7 @@
 #include "platform/ui/control_events.h"
 #include "platform/ui/edit_box.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/skin_roles.h"
 #include "ui_add_record_window.h"
 
 namespace vn {
@@ -36,6 +37,7 @@ AddRecordWindow::AddRecordWindow(ProgramContext& context)
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   setFixedSize(size());
+  set_label_role(ui_->标签_必填, "mark", QColor(255, 0, 0));
   name_box = ui_->编辑框_姓名;
   year_combo = ui_->组合框_年;
   month_combo = ui_->组合框_月;

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "platform/ui/modal.h"
+#include "platform/ui/skin_roles.h"
 
 namespace vn::detail {
 namespace {
@@ -77,6 +78,7 @@ QWidget* open_window(std::type_index kind, QWidget* window, WindowHooks* hooks, 
     window->setParent(owner, flags);
   }
   window->setAttribute(Qt::WA_DeleteOnClose);
+  mark_as_window(window);
 
   hooks->on_window_created();
   if (guard) settle_closed(window);
