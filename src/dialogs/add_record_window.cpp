@@ -34,9 +34,7 @@ int show_record_notice(const RecordNotice& notice) {
 AddRecordWindow::AddRecordWindow(ProgramContext& context)
     : ui_(std::make_unique<Ui::AddRecordWindow>()), context_(context) {
   ui_->setupUi(this);
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint);
-  setFixedSize(size());
+  set_fixed_dialog_frame(this);
   set_label_role(ui_->标签_必填, "mark", QColor(255, 0, 0));
   name_box = ui_->编辑框_姓名;
   year_combo = ui_->组合框_年;

@@ -110,3 +110,13 @@ void set_next_position(std::type_index kind, int x, int y) {
 }
 
 }  // namespace vn::detail
+
+namespace vn {
+
+void set_fixed_dialog_frame(QWidget* window) {
+  window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  window->setFixedSize(window->size());
+}
+
+}  // namespace vn
