@@ -230,12 +230,18 @@ class SkinContrast : public testing::RecordsTest {
       for (QWidget* w : QApplication::topLevelWidgets()) w->close();
       testing::flush_closed_windows();
     }
-    // Qt's own message box, as message_box shows it.
+    // The message and input boxes, as message_box and input_box show them.
     testing::when_modal_shown([&](QWidget* box) {
       check("message_box", box);
       static_cast<QDialog*>(box)->accept();
     });
     message_box(QStringLiteral("为此姓名的员工已经添加过"), QString(), kIconWarning);
+    testing::when_modal_shown([&](QWidget* box) {
+      check("input_box", box);
+      static_cast<QDialog*>(box)->reject();
+    });
+    QString typed;
+    input_box(QStringLiteral("输入列标题："), QString(), QStringLiteral("加班"), kInputText, typed);
   }
 };
 
