@@ -7,6 +7,7 @@
 
 #include "app/program_version.h"
 #include "platform/ui/control_events.h"
+#include "platform/ui/skin_roles.h"
 #include "ui_about_window.h"
 
 namespace vn {
@@ -40,7 +41,10 @@ WebAddressOpener& web_address_opener() {
 }
 
 void style_as_link(QLabel* label) {
-  label->setStyleSheet(QStringLiteral("color: #0000ff; text-decoration: underline;"));
+  set_label_role(label, "link", QColor(0, 0, 255));
+  QFont font = label->font();
+  font.setUnderline(true);
+  label->setFont(font);
   label->setCursor(Qt::PointingHandCursor);
 }
 

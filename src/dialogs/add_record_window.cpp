@@ -10,6 +10,7 @@
 #include "platform/ui/control_events.h"
 #include "platform/ui/edit_box.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/skin_roles.h"
 #include "ui_add_record_window.h"
 
 namespace vn {
@@ -33,9 +34,8 @@ int show_record_notice(const RecordNotice& notice) {
 AddRecordWindow::AddRecordWindow(ProgramContext& context)
     : ui_(std::make_unique<Ui::AddRecordWindow>()), context_(context) {
   ui_->setupUi(this);
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint);
-  setFixedSize(size());
+  set_fixed_dialog_frame(this);
+  set_label_role(ui_->标签_必填, "mark", QColor(255, 0, 0));
   name_box = ui_->编辑框_姓名;
   year_combo = ui_->组合框_年;
   month_combo = ui_->组合框_月;

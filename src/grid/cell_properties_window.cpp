@@ -17,9 +17,7 @@ namespace vn {
 CellPropertiesWindow::CellPropertiesWindow(GridModel& grid)
     : ui_(std::make_unique<Ui::CellPropertiesWindow>()), grid_(grid) {
   ui_->setupUi(this);
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint);
-  setFixedSize(size());
+  set_fixed_dialog_frame(this);
   background_colour_picker = ui_->颜色选择器1;
   text_colour_picker = ui_->颜色选择器2;
   font_size_combo = ui_->组合框1;

@@ -16,9 +16,7 @@ GridAppearanceWindow::GridAppearanceWindow(GridModel& grid, std::string settings
       grid_(grid),
       settings_path_(std::move(settings_path)) {
   ui_->setupUi(this);
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint);
-  setFixedSize(size());
+  set_fixed_dialog_frame(this);
   text_colour_picker = ui_->颜色_字颜色;
   background_colour_picker = ui_->颜色_背景;
   header_colour_picker = ui_->颜色_表头色;

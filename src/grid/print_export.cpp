@@ -55,9 +55,10 @@ void grid_print(const GridModel& grid, PrinterUnit& unit) { print_grid(grid, uni
 void grid_export_data(const GridModel& grid, QWidget* owner) {
   XlsxWorkbook workbook;  // released when the command ends, whatever happened
   if (grid.rows() <= 1) return;
-  // The dialog's title is left to the platform.
-  const QString chosen =
-      run_file_dialog(FileDialogKind::save, QString(), kExportFilter, kExportExtension, owner);
+  // The dialog's title is left to the platform. An existing file is never replaced (the
+  // workbook goes beside it under a new name), so the dialog does not ask about replacing it.
+  const QString chosen = run_file_dialog(FileDialogKind::save, QString(), kExportFilter,
+                                         kExportExtension, owner, ExistingFile::never_replaced);
   if (chosen.isEmpty()) return;
   workbook.new_workbook();
   for (int r = 0; r < grid.rows(); ++r)

@@ -55,9 +55,7 @@ void set_update_script_runner(std::function<bool(const std::string&)> run_script
 
 UpdateWindow::UpdateWindow() : ui_(std::make_unique<Ui::UpdateWindow>()) {
   ui_->setupUi(this);
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  setFixedSize(size());
+  set_fixed_dialog_frame(this);
   version_label = ui_->标签_版本;
   notes_box = ui_->超级编辑框1;
   download_button = ui_->按钮_更新;

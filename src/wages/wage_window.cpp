@@ -23,7 +23,7 @@ double number_of(const QLineEdit* box) { return text_to_number(text_of(box)); }
 WageWindow::WageWindow(ProgramContext& context)
     : ui_(std::make_unique<Ui::WageWindow>()), context_(context) {
   ui_->setupUi(this);
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
+  set_fixed_dialog_frame(this);
   year_combo = ui_->组合框_年;
   month_combo = ui_->组合框_月;
   day_combo = ui_->组合框_日;

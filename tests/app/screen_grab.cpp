@@ -2,12 +2,14 @@
 //   screen_grab demo <folder>         a demo database and settings file in the program folder
 //   screen_grab shot <file.png>       saves the whole screen
 //   screen_grab key <Return|Escape>   presses a key on the focused window (XTest)
+//   screen_grab click <x> <y>         clicks the left button at a screen position (XTest)
 #include <dlfcn.h>
 
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -37,27 +39,57 @@ int make_demo(const std::string& folder) {
   return 0;
 }
 
-int press_key(const char* name) {
-  void* x11 = dlopen("libX11.so.6", RTLD_NOW);
-  void* xtst = dlopen("libXtst.so.6", RTLD_NOW);
-  if (!x11 || !xtst) return 1;
+// Xlib and XTest, looked up at run time so that the helper links without their headers.
+struct FakeInput {
   using OpenDisplay = void* (*)(const char*);
   using StringToKeysym = unsigned long (*)(const char*);
   using KeysymToKeycode = unsigned char (*)(void*, unsigned long);
   using FakeKey = int (*)(void*, unsigned, int, unsigned long);
+  using FakeMotion = int (*)(void*, int, int, int, unsigned long);
+  using FakeButton = int (*)(void*, unsigned, int, unsigned long);
   using Flush = int (*)(void*);
-  auto open = reinterpret_cast<OpenDisplay>(dlsym(x11, "XOpenDisplay"));
-  auto keysym = reinterpret_cast<StringToKeysym>(dlsym(x11, "XStringToKeysym"));
-  auto keycode = reinterpret_cast<KeysymToKeycode>(dlsym(x11, "XKeysymToKeycode"));
-  auto flush = reinterpret_cast<Flush>(dlsym(x11, "XFlush"));
-  auto fake = reinterpret_cast<FakeKey>(dlsym(xtst, "XTestFakeKeyEvent"));
-  if (!open || !keysym || !keycode || !flush || !fake) return 1;
-  void* display = open(nullptr);
-  if (!display) return 1;
-  const unsigned code = keycode(display, keysym(name));
-  fake(display, code, 1, 0);
-  fake(display, code, 0, 0);
-  flush(display);
+  StringToKeysym keysym = nullptr;
+  KeysymToKeycode keycode = nullptr;
+  FakeKey key = nullptr;
+  FakeMotion motion = nullptr;
+  FakeButton button = nullptr;
+  Flush flush = nullptr;
+  void* display = nullptr;
+
+  bool open() {
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW);
+    void* xtst = dlopen("libXtst.so.6", RTLD_NOW);
+    if (!x11 || !xtst) return false;
+    auto open_display = reinterpret_cast<OpenDisplay>(dlsym(x11, "XOpenDisplay"));
+    keysym = reinterpret_cast<StringToKeysym>(dlsym(x11, "XStringToKeysym"));
+    keycode = reinterpret_cast<KeysymToKeycode>(dlsym(x11, "XKeysymToKeycode"));
+    flush = reinterpret_cast<Flush>(dlsym(x11, "XFlush"));
+    key = reinterpret_cast<FakeKey>(dlsym(xtst, "XTestFakeKeyEvent"));
+    motion = reinterpret_cast<FakeMotion>(dlsym(xtst, "XTestFakeMotionEvent"));
+    button = reinterpret_cast<FakeButton>(dlsym(xtst, "XTestFakeButtonEvent"));
+    if (!open_display || !keysym || !keycode || !flush || !key || !motion || !button) return false;
+    display = open_display(nullptr);
+    return display != nullptr;
+  }
+};
+
+int press_key(const char* name) {
+  FakeInput x;
+  if (!x.open()) return 1;
+  const unsigned code = x.keycode(x.display, x.keysym(name));
+  x.key(x.display, code, 1, 0);
+  x.key(x.display, code, 0, 0);
+  x.flush(x.display);
+  return 0;
+}
+
+int click(int left, int top) {
+  FakeInput x;
+  if (!x.open()) return 1;
+  x.motion(x.display, -1, left, top, 0);
+  x.button(x.display, 1, 1, 0);
+  x.button(x.display, 1, 0, 0);
+  x.flush(x.display);
   return 0;
 }
 
@@ -67,6 +99,8 @@ int main(int argc, char** argv) {
   if (argc < 3) return 2;
   if (std::strcmp(argv[1], "demo") == 0) return make_demo(argv[2]);
   if (std::strcmp(argv[1], "key") == 0) return press_key(argv[2]);
+  if (std::strcmp(argv[1], "click") == 0 && argc == 4)
+    return click(std::atoi(argv[2]), std::atoi(argv[3]));
   QGuiApplication app(argc, argv);
   return QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(argv[2])) ? 0
                                                                                                : 1;

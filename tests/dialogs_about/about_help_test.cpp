@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextCursor>
 
 #include "dialogs/about_window.h"
 #include "dialogs/help_window.h"
@@ -155,7 +157,6 @@ TEST_F(HelpWindowTest, ShowsTheStoredInstructions) {
   EXPECT_EQ(box->objectName(), "编辑框1");
   EXPECT_EQ(box->geometry(), QRect(0, 0, 440, 400));
   EXPECT_FALSE(box->isReadOnly());
-  EXPECT_EQ(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
   EXPECT_EQ(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
   EXPECT_EQ(box->palette().color(QPalette::Text), QColor(0, 96, 192));
   EXPECT_EQ(box->palette().color(QPalette::Base), QColor(246, 246, 246));
@@ -179,6 +180,26 @@ TEST_F(HelpWindowTest, ShowsTheStoredInstructions) {
   EXPECT_TRUE(lines[1].startsWith("    软件首次启动时会弹出个输入框"));
   EXPECT_TRUE(lines[11].endsWith("打开还原备份对话框进行还原操作。"));
   EXPECT_EQ(gbk_byte_length(text.toStdString()), 789u);
+}
+
+// In the Kai face the text is taller than the box: a scroll bar brings the last paragraph in.
+TEST_F(HelpWindowTest, TheLastParagraphCanBeScrolledIntoView) {
+  HelpWindow* window = load_window<HelpWindow>(nullptr, false);
+  ASSERT_NE(window, nullptr);
+  QPlainTextEdit* box = window->help_text_box;
+  EXPECT_TRUE(QFontInfo(box->font()).family().contains(QStringLiteral("Kai")))
+      << QFontInfo(box->font()).family().toStdString();
+  QCoreApplication::processEvents();
+  QScrollBar* bar = box->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0) << "the text fits the box; nothing to show here";
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_EQ(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff) << "lines wrap";
+
+  bar->setValue(bar->maximum());
+  QTextCursor end(box->document());
+  end.movePosition(QTextCursor::End);
+  const QRect last = box->cursorRect(end);
+  EXPECT_TRUE(box->viewport()->rect().contains(last)) << last.y();
 }
 
 TEST_F(HelpWindowTest, OpeningAgainKeepsTheEditsUntilClosed) {

@@ -139,6 +139,9 @@ TEST_F(AddRecord, AddsTheTypedRecordToTheFileAndTheGrid) {
   QTest::keyClick(w->name_box, Qt::Key_Return);
   EXPECT_EQ(responder.messages(), QStringList{QStringLiteral("为此姓名的员工已经添加过")});
   EXPECT_EQ(column("ID").size(), 2u);
+  // Enter closes that message box on its press; the release lands back in the name box.
+  QTest::keyEvent(QTest::Release, w->name_box, Qt::Key_Return);
+  EXPECT_EQ(responder.messages().size(), 1) << "the message box does not come back";
 }
 
 TEST_F(AddRecord, EmptiedDateCombosStoreTodaysNumbersAndABareDateText) {

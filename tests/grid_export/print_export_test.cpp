@@ -196,6 +196,9 @@ TEST_F(GridExportTest, ExistingFileStaysAndNamesFollowTheExtensionRule) {
       << files[1].toStdString();
   EXPECT_EQ(test::read_workbook(dir.filePath(files[1]).toStdString()).at("A2").value, "second");
   EXPECT_EQ(test::read_workbook(path("book.xlsx")).at("A2").value, "first");
+  // Nothing is replaced, so the save dialog must not ask whether to replace the file.
+  for (const ModalRequest& dialog : responder.shown(ModalKind::file_dialog))
+    EXPECT_EQ(dialog.existing, ExistingFile::never_replaced);
 
   run_export(grid, path("caps.XLSX"));
   EXPECT_EQ(responder.messages(), QStringList{"导出成功"});

@@ -40,17 +40,20 @@ bool ControlHub::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress: {
       const auto& key = static_cast<const QKeyEvent&>(*event);
+      pressed.insert(key.key());
       ControlHub* h = handlers();
       if (h->key_down && h->key_down(key_code(key), shift_state(key.modifiers()))) return true;
       return typing_refused(*this, key);
     }
     case QEvent::KeyRelease: {
       const auto& key = static_cast<const QKeyEvent&>(*event);
+      if (key.isAutoRepeat() || !pressed.remove(key.key())) return false;
       ControlHub* h = handlers();
-      if (!key.isAutoRepeat() && h->key_up) h->key_up(key_code(key), shift_state(key.modifiers()));
+      if (h->key_up) h->key_up(key_code(key), shift_state(key.modifiers()));
       return false;
     }
     case QEvent::FocusOut:
+      pressed.clear();
       if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) leaving_box(*this);
       return false;
     default:

@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -26,6 +27,9 @@ class ControlHub : public QObject {
   KeyUpHandler key_up;
   ClickHandler clicked;
   QPointer<QWidget> target;  // where this control's events go; none: its own handlers
+  // Keys pressed in this control and not yet released: a release whose press went elsewhere
+  // (the Enter that closed a message box) is no key-up here.
+  QSet<int> pressed;
 
   EditMode mode = EditMode::text;
   int byte_limit = 0;  // GBK bytes; 0: none

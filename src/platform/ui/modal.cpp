@@ -6,6 +6,8 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -49,6 +51,20 @@ QMessageBox::Icon qt_icon(int icon) {
 QStringList message_buttons(bool yes_no) {
   if (yes_no) return {QStringLiteral("是(&Y)"), QStringLiteral("否(&N)")};
   return {QStringLiteral("确定")};
+}
+
+// Room a window manager's title bar takes beside the title text: its icon and three buttons.
+constexpr int kTitleBarFurniture = 140;
+
+// Qt sizes a message box to its text; a short text under a long title would show the title
+// cut off, so the box is made wide enough for the title in a bold title-bar face.
+void fit_title(QMessageBox& box) {
+  QFont font = QApplication::font("QMdiSubWindowTitleBar");
+  font.setBold(true);
+  const int wanted = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + kTitleBarFurniture;
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 // The responder gets the live window once it is shown; a window left open is closed.
@@ -144,6 +160,7 @@ int message_box(const QString& text, const QString& title, int icon, bool yes_no
     box.addButton(QMessageBox::Ok)->setText(captions[0]);
     box.setEscapeButton(QMessageBox::Ok);
   }
+  fit_title(box);
   box.exec();
   if (!yes_no) return kButtonOk;
   return box.clickedButton() == box.button(QMessageBox::Yes) ? kButtonYes : kButtonNo;
@@ -189,11 +206,11 @@ QString qt_file_filter(const QString& filter) {
 }
 
 QString run_file_dialog(FileDialogKind kind, const QString& title, const QString& filter,
-                        const QString& default_extension, QWidget* owner) {
+                        const QString& default_extension, QWidget* owner, ExistingFile existing) {
   if (!on_gui_thread()) {
     QString path;
     run_on_gui_thread(
-        [&] { path = run_file_dialog(kind, title, filter, default_extension, owner); });
+        [&] { path = run_file_dialog(kind, title, filter, default_extension, owner, existing); });
     return path;
   }
   if (responder()) {
@@ -203,6 +220,7 @@ QString run_file_dialog(FileDialogKind kind, const QString& title, const QString
     request.file_kind = kind;
     request.filter = filter;
     request.default_extension = default_extension;
+    request.existing = existing;
     const ModalAnswer answer = responder()(request);
     return answer.accepted ? with_default_extension(answer.text, default_extension) : QString();
   }
@@ -211,6 +229,7 @@ QString run_file_dialog(FileDialogKind kind, const QString& title, const QString
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dialog.setDefaultSuffix(default_extension);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, existing == ExistingFile::never_replaced);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
   return dialog.selectedFiles().front();
 }

@@ -53,11 +53,16 @@ int message_box(const QString& text, const QString& title = QString(), int icon 
 bool input_box(const QString& prompt, const QString& title, const QString& initial, int mode,
                QString& out);
 
+// Whether a save dialog asks before the user picks a file that exists. A caller that never
+// replaces the file it is given (it writes beside it) says so, and the dialog does not ask.
+enum class ExistingFile { confirm_replace, never_replaced };
+
 // Runs an open or save dialog; the filter is written "描述|模式|描述|模式", patterns separated
 // by ";". Returns the chosen path (with the default extension when the name has none) or an
 // empty text when cancelled.
 QString run_file_dialog(FileDialogKind kind, const QString& title, const QString& filter,
-                        const QString& default_extension, QWidget* owner = nullptr);
+                        const QString& default_extension, QWidget* owner = nullptr,
+                        ExistingFile existing = ExistingFile::confirm_replace);
 
 // The filter in Qt's form: "描述 (*.a *.b);;...".
 QString qt_file_filter(const QString& filter);
@@ -84,6 +89,7 @@ struct ModalRequest {
   FileDialogKind file_kind = FileDialogKind::open;
   QString filter;  // as the program wrote it
   QString default_extension;
+  ExistingFile existing = ExistingFile::confirm_replace;
   QString object_name;       // modal window
   QPointer<QWidget> window;  // modal window or dialog, alive while the responder runs
 };

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "platform/ui/modal.h"
+#include "platform/ui/skin_roles.h"
 
 namespace vn::detail {
 namespace {
@@ -77,6 +78,7 @@ QWidget* open_window(std::type_index kind, QWidget* window, WindowHooks* hooks, 
     window->setParent(owner, flags);
   }
   window->setAttribute(Qt::WA_DeleteOnClose);
+  mark_as_window(window);
 
   hooks->on_window_created();
   if (guard) settle_closed(window);
@@ -108,3 +110,13 @@ void set_next_position(std::type_index kind, int x, int y) {
 }
 
 }  // namespace vn::detail
+
+namespace vn {
+
+void set_fixed_dialog_frame(QWidget* window) {
+  window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  window->setFixedSize(window->size());
+}
+
+}  // namespace vn

@@ -78,6 +78,11 @@ QWidget* open_window(std::type_index kind, QWidget* window, WindowHooks* hooks, 
 void set_next_position(std::type_index kind, int x, int y);
 }  // namespace detail
 
+// Gives a window the frame of a dialog with a fixed border: a dialog's title bar with its close
+// button and no minimise or maximise button, and the size it was designed with. A plain top-level
+// window would be a normal window to the window manager, which adds those buttons.
+void set_fixed_dialog_frame(QWidget* window);
+
 // The open instance of a window kind, or nullptr.
 template <class W>
 W* live_window() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -78,11 +79,34 @@ TEST(KeyHandlers, KeyUpSeesThirteenForEnterAndShiftState) {
   QTest::keyClick(&box, Qt::Key_Return);
   QTest::keyClick(&box, Qt::Key_Enter, Qt::KeypadModifier);
   QTest::keyClick(&box, Qt::Key_B, Qt::ShiftModifier);
-  QTest::keyEvent(QTest::Release, &box, Qt::Key_A, Qt::NoModifier);
+  QTest::keyEvent(QTest::Press, &box, Qt::Key_A, Qt::NoModifier);
   QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QString(), true);
   QCoreApplication::sendEvent(&box, &repeat);
+  QTest::keyEvent(QTest::Release, &box, Qt::Key_A, Qt::NoModifier);
   EXPECT_EQ(ups, (std::vector<std::pair<int, int>>{{13, 0}, {13, 0}, {66, 1}, {16, 0}, {65, 0}}))
       << "auto-repeat releases are not key-ups";
+}
+
+// The Enter that closes a message box is pressed there and released in the box below it.
+TEST(KeyHandlers, AKeyUpActsOnlyAfterItsOwnKeyDownInTheSameBox) {
+  QLineEdit box, other;
+  std::vector<int> ups;
+  set_key_up_handler(&box, [&](int code, int) { ups.push_back(code); });
+  QTest::keyEvent(QTest::Release, &box, Qt::Key_Return);
+  QTest::keyEvent(QTest::Press, &other, Qt::Key_Return);
+  QTest::keyEvent(QTest::Release, &box, Qt::Key_Return);
+  EXPECT_TRUE(ups.empty()) << "a release without its press in this box";
+
+  QTest::keyEvent(QTest::Press, &box, Qt::Key_Return);
+  QTest::keyEvent(QTest::Release, &box, Qt::Key_Return);
+  QTest::keyEvent(QTest::Release, &box, Qt::Key_Return);
+  EXPECT_EQ(ups, std::vector<int>{13}) << "one press, one key-up";
+
+  QTest::keyEvent(QTest::Press, &box, Qt::Key_Return);
+  QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+  QCoreApplication::sendEvent(&box, &away);
+  QTest::keyEvent(QTest::Release, &box, Qt::Key_Return);
+  EXPECT_EQ(ups, std::vector<int>{13}) << "a press that lost the focus to another window";
 }
 
 TEST(RedirectEvents, EnterInSeveralBoxesRunsOneBoxsHandler) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -192,6 +194,23 @@ TEST(RealDialogs, MessageBoxShowsItsIconTitleAndChineseButtons) {
   }
 }
 
+TEST(RealDialogs, AMessageBoxIsWideEnoughForItsWholeTitle) {
+  const QString title = QStringLiteral("员工考勤数据库管理程序的提示信息：请仔细阅读");
+  for (const QString& text : {QStringLiteral("好"), QStringLiteral("添加失败")}) {
+    int width = 0, title_width = 0;
+    testing::when_modal_shown([&](QWidget* w) {
+      QFont font = QApplication::font("QMdiSubWindowTitleBar");
+      font.setBold(true);
+      title_width = QFontMetrics(font).horizontalAdvance(title);
+      width = w->width();
+      static_cast<QDialog*>(w)->accept();
+    });
+    message_box(text, title);
+    // The title bar also holds the window's icon and its buttons.
+    EXPECT_GE(width, title_width + 120) << text.toStdString();
+  }
+}
+
 TEST(RealDialogs, ClosingAYesNoBoxAnswersNo) {
   testing::when_modal_shown([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
   EXPECT_EQ(message_box(QStringLiteral("确定吗？"), QString(), kIconWarning, true), kButtonNo);
@@ -264,6 +283,23 @@ TEST(RealDialogs, FileDialogUsesTheFilterAndDefaultExtension) {
   EXPECT_EQ(run_file_dialog(FileDialogKind::open, QStringLiteral("打开"),
                             QStringLiteral("考勤表(*.kqb)|*.kqb"), QStringLiteral("kqb")),
             QString());
+}
+
+TEST(RealDialogs, ASaveDialogAsksBeforeReplacingUnlessNothingIsReplaced) {
+  const std::pair<ExistingFile, bool> cases[] = {{ExistingFile::confirm_replace, true},
+                                                 {ExistingFile::never_replaced, false}};
+  for (const auto& [existing, asks] : cases) {
+    bool confirms = !asks;
+    testing::when_modal_shown([&](QWidget* w) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      ASSERT_NE(dialog, nullptr);
+      confirms = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+      static_cast<QDialog*>(dialog)->reject();
+    });
+    run_file_dialog(FileDialogKind::save, QString(), QStringLiteral("表格文件(*.xlsx)|*.xlsx"),
+                    QStringLiteral("xlsx"), nullptr, existing);
+    EXPECT_EQ(confirms, asks);
+  }
 }
 
 TEST(FileFilter, PairsBecomeQtFilters) {

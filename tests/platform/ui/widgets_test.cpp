@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QListWidget>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include "platform/text/clock.h"
@@ -57,6 +60,39 @@ TEST(ChineseUi, QtsOwnTextsAndTheFontAreChinese) {
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
   EXPECT_EQ(QLocale().language(), QLocale::Chinese);
   EXPECT_EQ(QApplication::font().family(), QStringLiteral("WenQuanYi Micro Hei"));
+}
+
+// Qt's file dialog dates its files in the system locale; a process started under the C locale
+// shows them in Chinese all the same, and hands the environment on as it found it.
+TEST(ChineseUi, QtsOwnDialogsDateInChineseUnderTheCLocale) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QFile file(folder.filePath(QStringLiteral("一月.kqb")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  const QDateTime modified(QDate(2026, 12, 31), QTime(9, 5));
+  ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+  file.close();
+
+  for (const char* all : {"C", ""}) {
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LANG", "LC_TIME", "LC_MESSAGES", "LANGUAGE"})
+      environment.insert(QString::fromLatin1(name), QStringLiteral("C"));
+    if (*all)
+      environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(all));
+    else
+      environment.remove(QStringLiteral("LC_ALL"));
+    probe.setProcessEnvironment(environment);
+    probe.start(QStringLiteral(VN_LOCALE_PROBE), {folder.path()});
+    ASSERT_TRUE(probe.waitForFinished(60000));
+    const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split('\n');
+    ASSERT_GE(lines.size(), 4) << probe.readAllStandardError().toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("zh_CN"));
+    EXPECT_EQ(lines[1], QStringLiteral("zh_CN"));
+    EXPECT_EQ(lines[2], QString::fromLatin1(all)) << "the environment is left as it was";
+    EXPECT_EQ(lines[3],
+              QLocale(QLocale::Chinese, QLocale::China).toString(modified, QLocale::ShortFormat));
+  }
 }
 
 }  // namespace
