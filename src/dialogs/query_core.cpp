@@ -129,6 +129,8 @@ int run_attendance_query(ProgramContext& context, const QueryBoxes& boxes) {
   if (records != 0) db.close_record_set(records);
   grid.end_batch();
   note_grid_cursor(context);
+  // The grid shows records of the sheet: a wage result's free-table mode ends here.
+  if (records != 0) bind_current_sheet(context, true);
   return shown;
 }
 

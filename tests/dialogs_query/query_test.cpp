@@ -117,7 +117,9 @@ TEST_F(Query, ADateBoxWithoutANumberFailsNowAndOnEveryReRun) {
   for (const QueryBoxes& boxes : cases) {
     SCOPED_TRACE(boxes.year + "/" + boxes.month + "/" + boxes.day);
     context.main_grid.set_cell_text(1, 1, "old");
+    globals().free_edit_mode = 1;
     EXPECT_EQ(run_attendance_query(context, boxes), 0);
+    EXPECT_EQ(globals().free_edit_mode, 1) << "a query that did not run binds nothing";
     EXPECT_EQ(cell(0, 1), "姓名");
     EXPECT_EQ(cell(1, 1), "");
     EXPECT_EQ(cell(2, 1), "");
