@@ -362,7 +362,7 @@ void AttendanceDb::give_every_table_its_rules() {
   }
 }
 
-bool AttendanceDb::table_name_unavailable(std::string_view name) {
+bool AttendanceDb::table_name_unavailable(std::string_view name) const {
   if (is_reserved_table_name(name)) return true;
   std::lock_guard lock(mutex_);
   if (!db_) return false;

@@ -88,7 +88,7 @@ class AttendanceDb {
   // True when no table of this name can be made in the open file although Jet could make one:
   // a reserved name, or one that an index of the file holds (the layer's own in files written
   // before its objects had their prefix).
-  bool table_name_unavailable(std::string_view name);
+  bool table_name_unavailable(std::string_view name) const;
 
   // Folds the write-ahead log into the database file, so that a plain copy of the file holds
   // every change. Call before copying an open database file.

@@ -29,8 +29,9 @@ struct TranslatedSql {
 // Bracketed names ("]]" inside them) become SQLite back-quoted names, Jet's double-quoted
 // texts become SQLite text literals, and the column types of a CREATE TABLE get their Jet
 // meaning: Counter an auto-numbered integer key, VARCHAR(n) a limit of n characters and text
-// compared without ASCII case. In every other statement each text literal and "?" is compared
-// without ASCII case too (COLLATE NOCASE), whichever collation its column has. A text that is
+// compared without ASCII case. In every other statement each text literal and "?" carries
+// COLLATE NOCASE, so that a column compared with a value compares without ASCII case whatever
+// collation the column has (an IN list keeps the collation of its left side). A text that is
 // only a table name selects the whole table.
 // false when the text cannot be read (an unterminated name or literal, unbalanced brackets).
 bool translate_jet_sql(std::string_view jet, bool as_query, TranslatedSql& out);
