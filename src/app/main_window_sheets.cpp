@@ -72,8 +72,15 @@ void MainWindow::on_main_menu_new_sheet_chosen() {
       QTimer::singleShot(0, this, &MainWindow::new_sheet_retry_thread);
       return;
     }
-    create_database_table(db, path, g.current_table, kSheetColumnList, g.new_sheet_password, true);
+    const bool created = create_database_table(db, path, g.current_table, kSheetColumnList,
+                                               g.new_sheet_password, true);
     db.db_open(path, "", g.new_sheet_password);
+    // A name that SQLite or the database layer keeps for itself: say that the sheet was not
+    // made, rather than bind a sheet without a table.
+    if (!created && db.table_name_unavailable(g.current_table)) {
+      message_box(QStringLiteral("创建新数据库失败！"), QString(), kIconError);
+      return;
+    }
   } else {
     if (!create_database_table(db, path, g.current_table, kSheetColumnList, g.new_sheet_password,
                                false)) {

@@ -82,7 +82,14 @@ void fill_grid_from_records(ProgramContext& context) {
   fill_grid_from_records(context, records);
 }
 
-void reload_sheet(ProgramContext& context) { fill_grid_from_records(context); }
+void reload_sheet(ProgramContext& context) {
+  const RecordSet records =
+      context.attendance_db.db_query(select_all_statement(globals().current_table));
+  fill_grid_from_records(context, records);
+  // The grid shows the sheet again (after a wage result, say): edits and record commands must
+  // reach it, not be dropped as free-table edits.
+  if (records != 0) bind_current_sheet(context, true);
+}
 
 void requery_into_grid(ProgramContext& context) {
   const RecordSet records = context.attendance_db.db_query(globals().current_query);

@@ -31,7 +31,8 @@ void fill_grid_from_records(ProgramContext& context, RecordSet records);
 // The same with all records of current_table.
 void fill_grid_from_records(ProgramContext& context);
 
-// Shows all records of current_table; current_query and free-table mode stay.
+// Shows all records of current_table; current_query stays. When the statement ran, the sheet
+// is bound again (caption, free-table mode off; dangqianbiao is not written).
 void reload_sheet(ProgramContext& context);
 // Runs current_query again; when it fails the grid keeps its content.
 void requery_into_grid(ProgramContext& context);

@@ -87,10 +87,11 @@ std::vector<std::string> query_name_items(AttendanceDb& db, std::string_view tab
 int run_attendance_query(ProgramContext& context, const QueryBoxes& boxes) {
   Globals& g = globals();
   const QueryStatement statement = build_query_statement(g.current_table, boxes);
-  g.current_query = statement.sql;
-  AttendanceDb& db = context.attendance_db;
   // SQLite would compare a number column with a text and find nothing; the statement counts
-  // as failed, as the database this program was made for refuses it.
+  // as failed, as the database this program was made for refuses it. No statement is kept for
+  // a re-run, which then fails as well and leaves the grid as it is.
+  g.current_query = statement.compares_number_with_text ? std::string() : statement.sql;
+  AttendanceDb& db = context.attendance_db;
   const RecordSet records = statement.compares_number_with_text ? 0 : db.db_query(statement.sql);
 
   GridModel& grid = context.main_grid;
@@ -128,6 +129,8 @@ int run_attendance_query(ProgramContext& context, const QueryBoxes& boxes) {
   if (records != 0) db.close_record_set(records);
   grid.end_batch();
   note_grid_cursor(context);
+  // The grid shows records of the sheet: a wage result's free-table mode ends here.
+  if (records != 0) bind_current_sheet(context, true);
   return shown;
 }
 

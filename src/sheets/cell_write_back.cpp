@@ -49,6 +49,9 @@ void write_back_cell_edit(ProgramContext& context) {
     grid.set_cell_text(row, column, g.grid_cursor_text);
     return;
   }
+  // The cursor stays on the cell after Enter: a further edit there compares with, and on
+  // failure returns to, what the record now holds.
+  g.grid_cursor_text = new_text;
   if (column != kDateColumn) return;
   for (const DatePart& part : kDateParts) {
     const std::string digits = regex_extract(part.pattern, new_text, 1);

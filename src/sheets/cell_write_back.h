@@ -13,9 +13,10 @@ constexpr int kDateColumn = 2;
 
 // The cell-edited event of the main grid. Writes the text of the cell at grid_cursor into the
 // column its title names, of the record whose ID its row shows. Free-table mode and an
-// unchanged text write nothing; any failure puts grid_cursor_text back into the cell. An edited
-// date also updates 年, 月 and 日 from the digits before "年", between "年" and "月" and between
-// "月" and "日"; those three updates may fail without undoing the date.
+// unchanged text write nothing; any failure puts grid_cursor_text back into the cell, and a
+// successful write makes the text written the new grid_cursor_text. An edited date also
+// updates 年, 月 and 日 from the digits before "年", between "年" and "月" and between "月" and
+// "日"; those three updates may fail without undoing the date.
 void write_back_cell_edit(ProgramContext& context);
 
 // One column of one record: "update [table] set [column]=? where [ID]=?". The ID must be a

@@ -375,6 +375,38 @@ TEST_F(Running, NewSheetDifferingOnlyInCaseIsBoundWithoutATableAndKeepsTheFile) 
   context.attendance_db.close_record_set(rs);
 }
 
+// Names SQLite or the database layer keeps for itself: the sheet cannot be made, and the flow
+// says so instead of binding a sheet without a table.
+TEST_F(Running, NewSheetNamesTheLayerCannotMakeAreRefused) {
+  ASSERT_TRUE(write_remembered_password(ini, "lumosj", "pw"));
+  AttendanceDb& db = context.attendance_db;
+  RecordSet rs = db.db_query("select name from sqlite_master where type = 'index'");
+  const std::string own_index = db.field(rs, 1).text;
+  db.close_record_set(rs);
+  ASSERT_FALSE(own_index.empty());
+  // An index from a file written before the layer's objects had their prefix.
+  ASSERT_TRUE(db.db_execute("create index [vn_name_index_旧] on [一月] ([年])"));
+  const std::string caption = window->windowTitle().toStdString();
+  for (const std::string name :
+       {"sqlite_表", "SQLITE_x", own_index.c_str(), "vn!自己的", "VN_NAME_INDEX_旧"}) {
+    SCOPED_TRACE(name);
+    responder.answer_window(new_sheet(default_db, QString::fromStdString(name), "pw"));
+    window->on_main_menu_new_sheet_chosen();
+    EXPECT_EQ(responder.messages(), QStringList{QStringLiteral("创建新数据库失败！")});
+    ASSERT_EQ(responder.shown(ModalKind::message_box).size(), 1u);
+    EXPECT_EQ(responder.shown(ModalKind::message_box).at(0).icon, kIconError);
+    EXPECT_EQ(responder.shown(ModalKind::window).size(), 1u) << "no retry";
+    EXPECT_EQ(window->windowTitle().toStdString(), caption);
+    EXPECT_EQ(ini_read(ini, "peizhi", "dangqianbiao"), "一月");
+    EXPECT_EQ(cell(1, 1), "张三");
+    EXPECT_TRUE(db.is_open());
+    std::vector<std::string> tables;
+    ASSERT_TRUE(list_schema_tables(default_db, "pw", tables));
+    EXPECT_EQ(tables, std::vector<std::string>{"一月"});
+    responder.clear_shown();
+  }
+}
+
 TEST_F(Running, NewDatabaseInAMissingFolderFailsAndLeavesNoFile) {
   const std::string path = folder.file("no/such/folder/x.mdb");
   responder.answer_window(new_sheet(path, QStringLiteral("表"), QStringLiteral("p")));

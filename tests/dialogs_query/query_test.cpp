@@ -78,7 +78,9 @@ TEST_F(Query, FiltersByNameAndDateAndEndsWithTotals) {
       EXPECT_EQ(cell(static_cast<int>(c.names.size()), 3), c.regular_total);
     }
     EXPECT_EQ(cell(0, 10), "请假时间");
-    EXPECT_EQ(globals().current_query, build_query_statement(testing::kSheet, c.boxes).sql);
+    const QueryStatement statement = build_query_statement(testing::kSheet, c.boxes);
+    EXPECT_EQ(globals().current_query,
+              statement.compares_number_with_text ? std::string() : statement.sql);
   }
 }
 
@@ -107,14 +109,26 @@ TEST_F(Query, RowsShowEveryFieldAndNumbersAsSixtyFourBitTexts) {
                                                            "0.2000000029802", "2", "0.5", ""}));
 }
 
-TEST_F(Query, AFailingStatementLeavesTheTitlesAndStaysTheCurrentQuery) {
+// A date box without a number fails the query, and leaves no statement for the re-run of the
+// delete window or a restore: that re-run fails too and keeps what the grid shows by then.
+TEST_F(Query, ADateBoxWithoutANumberFailsNowAndOnEveryReRun) {
   add({{.name = "甲", .regular = "8"}});
-  context.main_grid.set_cell_text(1, 1, "old");
-  EXPECT_EQ(run("", "abc"), 0);
-  EXPECT_EQ(globals().current_query, "select * from [考勤] where [年]='abc'");
-  EXPECT_EQ(cell(0, 1), "姓名");
-  EXPECT_EQ(cell(1, 1), "");
-  EXPECT_EQ(cell(2, 1), "");
+  const QueryBoxes cases[] = {{"", "abc", "", ""}, {"甲", "", "三", ""}, {"", "2018", "11", "x'"}};
+  for (const QueryBoxes& boxes : cases) {
+    SCOPED_TRACE(boxes.year + "/" + boxes.month + "/" + boxes.day);
+    context.main_grid.set_cell_text(1, 1, "old");
+    globals().free_edit_mode = 1;
+    EXPECT_EQ(run_attendance_query(context, boxes), 0);
+    EXPECT_EQ(globals().free_edit_mode, 1) << "a query that did not run binds nothing";
+    EXPECT_EQ(cell(0, 1), "姓名");
+    EXPECT_EQ(cell(1, 1), "");
+    EXPECT_EQ(cell(2, 1), "");
+    EXPECT_EQ(context.attendance_db.db_query(globals().current_query), 0);
+    context.main_grid.set_cell_text(1, 1, "shown since");
+    requery_into_grid(context);
+    EXPECT_EQ(cell(1, 1), "shown since");
+    EXPECT_EQ(cell(0, 1), "姓名");
+  }
   context.attendance_db.db_close();
   EXPECT_EQ(run(""), 0);
   EXPECT_EQ(cell(0, 9), "请假时长");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 
 #include "records_fixture.h"
 
@@ -119,16 +120,33 @@ TEST_F(CellWriteBack, AnEditedDateUpdatesTheYearMonthAndDayItNames) {
   EXPECT_EQ(column("日期")[1], "2024年3月1日") << "the other record keeps its date";
 }
 
-TEST_F(CellWriteBack, AnotherEditOfTheSameCellComparesWithTheTextOnArrival) {
-  globals().grid_cursor = {1, 1};
-  globals().grid_cursor_text = "张三";
-  context.main_grid.set_cell_text(1, 1, "李四");
-  write_back_cell_edit(context);
-  EXPECT_EQ(globals().grid_cursor_text, "张三") << "a successful write keeps the arrival text";
-  context.main_grid.set_cell_text(1, 1, std::string(21, 'x'));
-  write_back_cell_edit(context);
-  EXPECT_EQ(cell(1, 1), "张三");
-  EXPECT_EQ(column("姓名")[0], "李四");
+// Enter leaves the cursor on the cell: each further edit there compares with, and on failure
+// returns to, what the record holds after the edit before it.
+TEST_F(CellWriteBack, FurtherEditsUnderAStillCursorFollowTheStoredValue) {
+  globals().grid_cursor = {1, 3};
+  globals().grid_cursor_text = cell(1, 3);
+  // What is typed, then what the cell shows and the record holds afterwards: "8" goes back to
+  // the text of arrival, and a refused text brings back the value stored last.
+  const std::pair<const char*, const char*> steps[] = {
+      {"9", "9"}, {"8", "8"}, {"9", "9"}, {"abc", "9"}, {"", "9"}, {"7.5", "7.5"},
+  };
+  for (const auto& [typed, stored] : steps) {
+    SCOPED_TRACE(typed);
+    context.main_grid.set_cell_text(1, 3, typed);
+    write_back_cell_edit(context);
+    EXPECT_EQ(cell(1, 3), stored);
+    EXPECT_EQ(column("正班工时")[0], stored);
+    EXPECT_EQ(globals().grid_cursor_text, stored);
+  }
+  // A date: the text and the numbers it names follow each edit.
+  globals().grid_cursor = {1, kDateColumn};
+  globals().grid_cursor_text = cell(1, kDateColumn);
+  for (const char* date : {"2019年1月5日", "2024年3月1日", "2019年1月5日"}) {
+    context.main_grid.set_cell_text(1, kDateColumn, date);
+    write_back_cell_edit(context);
+    EXPECT_EQ(column("日期")[0], date);
+  }
+  EXPECT_EQ(column("年")[0], "2019");
 }
 
 }  // namespace

@@ -98,20 +98,25 @@ TEST_F(RecordCommands, RefusedInsertionsChangeNothing) {
       {"a number in another notation", "1e3", "张三", "添加失败"},
       {"a name too long for its column", "8", std::string(21, 'x'), "添加失败"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    open_fresh_sheet({{"李四"}, {"ABC"}});
-    log.shown.clear();
-    const GridModel before = context.main_grid;
-    RecordValues v = entered(c.name);
-    v.regular_hours = c.number;
-    EXPECT_FALSE(insert_attendance_record(context, v, log.fn()));
-    EXPECT_EQ(log.shown, std::vector<RecordNotice>{warning(c.message)});
-    EXPECT_EQ(column("姓名"), (std::vector<std::string>{"李四", "ABC"}));
-    for (int row = 0; row < before.rows(); ++row)
-      for (int col = 0; col < before.columns(); ++col)
-        ASSERT_EQ(cell(row, col), before.cell_text(row, col));
-  }
+  // The same on a sheet of the program's and on one another tool made.
+  for (const Case& c : cases)
+    for (const bool foreign : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (foreign ? " (another tool's sheet)" : ""));
+      if (foreign)
+        open_foreign_sheet({{"李四"}, {"ABC"}});
+      else
+        open_fresh_sheet({{"李四"}, {"ABC"}});
+      log.shown.clear();
+      const GridModel before = context.main_grid;
+      RecordValues v = entered(c.name);
+      v.regular_hours = c.number;
+      EXPECT_FALSE(insert_attendance_record(context, v, log.fn()));
+      EXPECT_EQ(log.shown, std::vector<RecordNotice>{warning(c.message)});
+      EXPECT_EQ(column("姓名"), (std::vector<std::string>{"李四", "ABC"}));
+      for (int row = 0; row < before.rows(); ++row)
+        for (int col = 0; col < before.columns(); ++col)
+          ASSERT_EQ(cell(row, col), before.cell_text(row, col));
+    }
 }
 
 TEST_F(RecordCommands, WithoutAnOpenDatabaseTheInsertionFails) {

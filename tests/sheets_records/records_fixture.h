@@ -16,6 +16,7 @@
 #include "platform/text/clock.h"
 #include "sheets/database_file.h"
 #include "sheets/record_commands.h"
+#include "support/sqlcipher_cli.h"
 #include "support/temp_folder.h"
 
 namespace vn::testing {
@@ -82,6 +83,25 @@ class RecordsTest : public ::testing::Test {
   void open_fresh_sheet(const std::vector<Stored>& records) {
     database = folder.file("case" + std::to_string(++fresh_files_) + ".mdb");
     open_sheet(records);
+  }
+
+  // A file of its own whose sheet another SQLCipher tool made: the same columns with plain
+  // types, no triggers, no collation.
+  void open_foreign_sheet(const std::vector<Stored>& records, const std::string& table = "一月") {
+    database = folder.file("foreign" + std::to_string(++fresh_files_) + ".mdb");
+    std::string script = "PRAGMA key='pw';\nCREATE TABLE " + bracketed_identifier(table) +
+                         " ([ID] INTEGER PRIMARY KEY," + std::string(kSheetColumnList) + ");\n";
+    for (const Stored& r : records)
+      script += "INSERT INTO " + bracketed_identifier(table) +
+                " ([姓名],[日期],[正班工时],[年],[月],[日]) VALUES (" + quoted_literal(r.name) +
+                "," + quoted_literal(r.date_text) + "," + r.regular + "," + r.year + "," + r.month +
+                "," + r.day + ");\n";
+    const CliResult made = run_sqlcipher_cli(database, script, folder.file("make.sql"));
+    ASSERT_EQ(made.exit_code, 0) << made.output;
+    ASSERT_TRUE(context.attendance_db.db_open(database, "", "pw"));
+    globals().current_table = table;
+    globals().current_query = select_all_statement(table);
+    fill_grid_from_records(context);
   }
 
   // One column of every record, in ID order, read from the file through a second connection.

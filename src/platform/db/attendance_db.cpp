@@ -98,6 +98,7 @@ bool AttendanceDb::db_open(const std::string& path, const std::string& user,
   db_ = std::move(file);
   path_ = path;
   password_ = password;
+  give_every_table_its_rules();
   return true;
 }
 
@@ -187,60 +188,196 @@ std::string AttendanceDb::unused_schema_name(const std::string& base) {
   }
 }
 
-bool AttendanceDb::create_table(const TranslatedSql& translated,
-                                const std::vector<std::string>& params) {
-  // The table, the triggers that keep texts out of its number columns and the name index go in
-  // together or not at all.
-  if (!exec_sql(db_.get(), "SAVEPOINT vn_create_table")) {
+// What the layer keeps beside one table so that Jet's column rules hold for it.
+struct AttendanceDb::TableRules {
+  std::string table;
+  std::vector<std::string> number_columns;
+  std::vector<std::pair<double, double>> number_ranges;  // low > high: no range
+  // Held by triggers only for a table another program made; a table of the layer has its
+  // CHECK constraints.
+  std::vector<std::pair<std::string, int>> text_limits;
+  bool name_index = false;
+
+  bool empty() const { return number_columns.empty() && text_limits.empty() && !name_index; }
+};
+
+namespace {
+
+const std::string kNameColumn = "姓名";
+
+// The condition under which a trigger refuses the new row. A CHECK constraint would see the
+// value before the column's affinity converts "8" to 8; an AFTER trigger sees what was stored.
+// Values beyond what the type holds are refused as well, instead of coming back changed. An
+// update is held to the rules for the columns it changes, so that a value another program
+// stored does not block edits of the rest of its record.
+std::string refusal_condition(const std::vector<std::string>& number_columns,
+                              const std::vector<std::pair<double, double>>& number_ranges,
+                              const std::vector<std::pair<std::string, int>>& text_limits,
+                              bool update) {
+  std::string when;
+  const auto refuse = [&](const std::string& column, const std::string& test) {
+    std::string term = test;
+    if (update)
+      term = "NEW." + sqlite_identifier(column) + " IS NOT OLD." + sqlite_identifier(column) +
+             " AND (" + term + ")";
+    if (!when.empty()) when += " OR ";
+    when += "(" + term + ")";
+  };
+  for (std::size_t i = 0; i < number_columns.size(); ++i) {
+    const std::string value = "NEW." + sqlite_identifier(number_columns[i]);
+    std::string test = "typeof(" + value + ") NOT IN ('integer','real','null')";
+    const auto [low, high] = number_ranges[i];
+    if (low <= high) {
+      char bounds[80];
+      std::snprintf(bounds, sizeof bounds, " NOT BETWEEN %.17g AND %.17g", low, high);
+      test += " OR " + value + bounds;
+    }
+    refuse(number_columns[i], test);
+  }
+  for (const auto& [column, limit] : text_limits)
+    refuse(column, "length(NEW." + sqlite_identifier(column) + ") > " + std::to_string(limit));
+  return when;
+}
+
+bool starts_with_ascii_nocase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[i])) !=
+        std::tolower(static_cast<unsigned char>(prefix[i])))
+      return false;
+  return true;
+}
+
+// Every row of a statement that takes at most one text value, its fields as texts.
+std::vector<std::vector<std::string>> read_rows(sqlite3* db, const std::string& sql,
+                                                const std::string* value = nullptr) {
+  std::vector<std::vector<std::string>> rows;
+  StatementGuard guard;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &guard.stmt, nullptr) != SQLITE_OK) return rows;
+  if (value != nullptr)
+    sqlite3_bind_text(guard.stmt, 1, value->data(), static_cast<int>(value->size()), SQLITE_STATIC);
+  while (sqlite3_step(guard.stmt) == SQLITE_ROW) {
+    std::vector<std::string>& row = rows.emplace_back();
+    for (int c = 0; c < sqlite3_column_count(guard.stmt); ++c) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(guard.stmt, c));
+      row.emplace_back(text != nullptr ? text : "");
+    }
+  }
+  return rows;
+}
+
+}  // namespace
+
+bool is_reserved_table_name(std::string_view name) {
+  return starts_with_ascii_nocase(name, "sqlite_") ||
+         starts_with_ascii_nocase(name, kLayerObjectPrefix);
+}
+
+bool AttendanceDb::all_or_nothing(const std::function<bool()>& body) {
+  if (!exec_sql(db_.get(), "SAVEPOINT vn_schema")) {
     note_error();
     return false;
   }
-  bool ok = run_statement(translated.sql, params);
-  const std::string table = sqlite_identifier(translated.table_name);
-  if (ok && !translated.number_columns.empty()) {
-    // A CHECK constraint would see the value before the column's affinity converts "8" to 8;
-    // an AFTER trigger sees what was stored.
-    // Values beyond what the type holds are refused as well, instead of coming back changed.
-    std::string when;
-    for (std::size_t i = 0; i < translated.number_columns.size(); ++i) {
-      const std::string value = "NEW." + sqlite_identifier(translated.number_columns[i]);
-      if (!when.empty()) when += " OR ";
-      when += "typeof(" + value + ") NOT IN ('integer','real','null')";
-      const auto [low, high] = translated.number_ranges[i];
-      if (low <= high) {
-        char bounds[80];
-        std::snprintf(bounds, sizeof bounds, " NOT BETWEEN %.17g AND %.17g", low, high);
-        when += " OR " + value + bounds;
-      }
-    }
-    for (const char* event : {"INSERT", "UPDATE"}) {
-      const std::string name =
-          unused_schema_name(std::string("vn_numbers_") + event + "_" + translated.table_name);
-      ok = ok && run_statement("CREATE TRIGGER " + sqlite_identifier(name) + " AFTER " + event +
-                                   " ON " + table + " WHEN " + when +
-                                   " BEGIN SELECT RAISE(ABORT, 'not a number'); END",
-                               {});
-    }
-  }
-  const std::string name_column = "姓名";
-  if (ok && std::find(translated.text_columns.begin(), translated.text_columns.end(),
-                      name_column) != translated.text_columns.end()) {
-    // Sheets are read employee by employee; the index is ours, not part of the sheet's schema.
-    // Partial, so that only a condition on the name can use it: a plain scan of the names must
-    // still return the records in their own order, as a sheet without the index does.
-    const std::string name = unused_schema_name("vn_name_index_" + translated.table_name);
-    const std::string column = sqlite_identifier(name_column);
-    ok = run_statement("CREATE INDEX " + sqlite_identifier(name) + " ON " + table + " (" + column +
-                           ") WHERE " + column + " IS NOT NULL",
-                       {});
-  }
+  const bool ok = body();
   if (!ok) {
     const std::string error = last_error_;
-    exec_sql(db_.get(), "ROLLBACK TO vn_create_table");
+    exec_sql(db_.get(), "ROLLBACK TO vn_schema");
     last_error_ = error;
   }
-  exec_sql(db_.get(), "RELEASE vn_create_table");
+  exec_sql(db_.get(), "RELEASE vn_schema");
   return ok;
+}
+
+bool AttendanceDb::install_table_rules(const TableRules& rules) {
+  const std::string table = sqlite_identifier(rules.table);
+  for (const bool update : {false, true}) {
+    const std::string when =
+        refusal_condition(rules.number_columns, rules.number_ranges, rules.text_limits, update);
+    if (when.empty()) break;
+    const char* event = update ? "UPDATE" : "INSERT";
+    const std::string name =
+        unused_schema_name(std::string(kLayerObjectPrefix) + event + "!" + rules.table);
+    if (!run_statement("CREATE TRIGGER " + sqlite_identifier(name) + " AFTER " + event + " ON " +
+                           table + " WHEN " + when +
+                           " BEGIN SELECT RAISE(ABORT, 'a value its column does not take'); END",
+                       {}))
+      return false;
+  }
+  if (!rules.name_index) return true;
+  // Sheets are read employee by employee; the index is ours, not part of the sheet's schema.
+  // Partial, so that only a condition on the name can use it: a plain scan of the names must
+  // still return the records in their own order, as a sheet without the index does.
+  const std::string name =
+      unused_schema_name(std::string(kLayerObjectPrefix) + "name_index!" + rules.table);
+  const std::string column = sqlite_identifier(kNameColumn);
+  return run_statement("CREATE INDEX " + sqlite_identifier(name) + " ON " + table + " (" + column +
+                           " COLLATE NOCASE) WHERE " + column + " IS NOT NULL",
+                       {});
+}
+
+bool AttendanceDb::create_table(const TranslatedSql& translated,
+                                const std::vector<std::string>& params) {
+  if (is_reserved_table_name(translated.table_name)) {
+    last_error_ = "the name is kept for the database's own objects";
+    return false;
+  }
+  TableRules rules;
+  rules.table = translated.table_name;
+  rules.number_columns = translated.number_columns;
+  rules.number_ranges = translated.number_ranges;
+  rules.name_index = std::find(translated.text_columns.begin(), translated.text_columns.end(),
+                               kNameColumn) != translated.text_columns.end();
+  // The table, its triggers and the name index go in together or not at all.
+  return all_or_nothing(
+      [&] { return run_statement(translated.sql, params) && install_table_rules(rules); });
+}
+
+void AttendanceDb::give_every_table_its_rules() {
+  const auto tables = read_rows(db_.get(),
+                                "SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                "name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+  for (const auto& row : tables) {
+    const std::string& table = row[0];
+    // Objects of the layer, or the triggers it wrote before its objects had their prefix.
+    const std::string prefix(kLayerObjectPrefix);
+    const auto ours =
+        read_rows(db_.get(),
+                  "SELECT 1 FROM sqlite_master WHERE type IN ('trigger', 'index') AND "
+                  "tbl_name = ?1 COLLATE NOCASE AND (substr(name, 1, " +
+                      std::to_string(prefix.size()) + ") = '" + prefix +
+                      "' OR substr(name, 1, 11) = 'vn_numbers_')",
+                  &table);
+    if (!ours.empty()) continue;
+    TableRules rules;
+    rules.table = table;
+    // cid, name, type, notnull, dflt_value, pk
+    for (const auto& column :
+         read_rows(db_.get(), "PRAGMA table_info(" + sqlite_identifier(table) + ")")) {
+      if (column.size() < 6) continue;
+      const JetColumnType type = jet_column_type(column[2]);
+      // The key is numbered by the database.
+      if (type.kind == JetColumnType::Kind::number && column[5] == "0") {
+        rules.number_columns.push_back(column[1]);
+        rules.number_ranges.push_back(type.range);
+      } else if (type.kind == JetColumnType::Kind::text) {
+        if (type.length_limit > 0) rules.text_limits.emplace_back(column[1], type.length_limit);
+        if (column[1] == kNameColumn) rules.name_index = true;
+      }
+    }
+    // A file that cannot be written keeps its tables as they are; writes to it fail anyway.
+    if (!rules.empty()) all_or_nothing([&] { return install_table_rules(rules); });
+  }
+}
+
+bool AttendanceDb::table_name_unavailable(std::string_view name) const {
+  if (is_reserved_table_name(name)) return true;
+  std::lock_guard lock(mutex_);
+  if (!db_) return false;
+  const std::string text(name);
+  return !read_rows(db_.get(),
+                    "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1 COLLATE NOCASE",
+                    &text)
+              .empty();
 }
 
 bool AttendanceDb::db_execute(std::string_view sql, const std::vector<std::string>& params) {

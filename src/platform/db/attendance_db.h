@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,6 +22,15 @@ namespace vn {
 // A record-set handle; 0 stands for none (a failed query).
 using RecordSet = int;
 
+// What the layer adds to a file beside a table (the triggers that hold its columns to their
+// types, the name index) is named with this prefix. No table may take a name beginning with it,
+// in any letter case: Jet allows no "!" in a name, so no name a Jet file could hold is lost.
+inline constexpr std::string_view kLayerObjectPrefix = "vn!";
+
+// A table name the layer never makes: one beginning "sqlite_" (SQLite keeps those) or
+// kLayerObjectPrefix, ASCII case ignored.
+bool is_reserved_table_name(std::string_view name);
+
 // "ODBC;DBQ=<path>;DefaultDir=<folder>;Driver={Microsoft Access Driver (*.mdb)};FIL=MS Access"
 // then ";UID=<user>" and ";PWD=<password>" when given, and a closing ";". A value holding ";"
 // or beginning with a quote is put in double quotes, inner double quotes doubled. The folder is
@@ -38,7 +48,10 @@ class AttendanceDb {
 
   // Opens an existing file with its password. The new connection is opened (and the password
   // proved by reading the file) before the old one is closed; on failure the old one stays.
-  // The user name has no meaning for this driver.
+  // The user name has no meaning for this driver. A table that another program made without
+  // the layer's triggers gets them here, so that its number columns and VARCHAR(n) limits
+  // refuse what a table of the layer refuses; values already stored stay as they are.
+  // (Its texts compare without ASCII case through the statements, see translate_jet_sql.)
   bool db_open(const std::string& path, const std::string& user = "",
                const std::string& password = "");
   // Closes the connection and all of its record sets; harmless when none is open.
@@ -82,6 +95,11 @@ class AttendanceDb {
   bool commit_transaction();
   void rollback_transaction();
 
+  // True when no table of this name can be made in the open file although Jet could make one:
+  // a reserved name, or one that an index of the file holds (the layer's own in files written
+  // before its objects had their prefix).
+  bool table_name_unavailable(std::string_view name) const;
+
   // Folds the write-ahead log into the database file, so that a plain copy of the file holds
   // every change. Call before copying an open database file.
   bool db_checkpoint();
@@ -93,7 +111,11 @@ class AttendanceDb {
   Records* find(RecordSet rs) const;
   bool run_statement(const std::string& sql, const std::vector<std::string>& params);
   bool prepare(const std::string& sql, const std::vector<std::string>& params, sqlite3_stmt*& stmt);
+  struct TableRules;
   bool create_table(const TranslatedSql& translated, const std::vector<std::string>& params);
+  bool install_table_rules(const TableRules& rules);
+  void give_every_table_its_rules();
+  bool all_or_nothing(const std::function<bool()>& body);
   std::string unused_schema_name(const std::string& base);
   void note_error();
 

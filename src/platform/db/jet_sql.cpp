@@ -140,6 +140,22 @@ bool is_number_type(const std::string& t) {
                      "INTEGER1", "CURRENCY", "MONEY",      "DECIMAL",    "NUMERIC"});
 }
 
+// A type word (upper case) and what stood in its parentheses.
+JetColumnType classify_type(const std::string& type_upper, std::string_view type_args) {
+  JetColumnType type;
+  if (is_text_type(type_upper)) {
+    type.kind = JetColumnType::Kind::text;
+    if (!type_args.empty() && type_args.size() < 10 &&
+        std::all_of(type_args.begin(), type_args.end(),
+                    [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+      type.length_limit = std::stoi(std::string(type_args));
+  } else if (is_number_type(type_upper)) {
+    type.kind = JetColumnType::Kind::number;
+    type.range = number_type_range(type_upper);
+  }
+  return type;
+}
+
 std::string join_rendered(const std::vector<Token>& tokens, std::size_t from, std::size_t to,
                           const char* separator) {
   std::string out;
@@ -196,21 +212,20 @@ bool rewrite_column(const std::vector<Token>& def, TranslatedSql& out, std::stri
     if (!type_args.empty()) sql += "(" + type_args + ")";
   }
   if (!rest.empty()) sql += " " + join_rendered(rest, 0, rest.size(), " ");
-  if (is_text_type(type_upper)) {
+  const JetColumnType type = classify_type(type_upper, type_args);
+  if (type.kind == JetColumnType::Kind::text) {
     out.text_columns.push_back(column);
     const bool has_collation =
         std::any_of(rest.begin(), rest.end(), [](const Token& t) { return is_word(t, "COLLATE"); });
     if (!has_collation) sql += " COLLATE NOCASE";
-    if (!type_args.empty() && std::all_of(type_args.begin(), type_args.end(), [](char c) {
-          return std::isdigit(static_cast<unsigned char>(c));
-        })) {
+    if (type.length_limit > 0) {
       // Jet refuses a text longer than the column (it does not cut it); lengths count
       // characters.
-      sql += " CHECK(length(" + quoted + ") <= " + type_args + ")";
+      sql += " CHECK(length(" + quoted + ") <= " + std::to_string(type.length_limit) + ")";
     }
-  } else if (is_number_type(type_upper)) {
+  } else if (type.kind == JetColumnType::Kind::number) {
     out.number_columns.push_back(column);
-    out.number_ranges.push_back(number_type_range(type_upper));
+    out.number_ranges.push_back(type.range);
   }
   return true;
 }
@@ -272,6 +287,30 @@ std::string quoted_literal(std::string_view text) { return enclose(text, '\'', '
 // Back quotes, not double quotes: SQLite reads an unknown double-quoted name as a text.
 std::string sqlite_identifier(std::string_view name) { return enclose(name, '`', '`'); }
 
+JetColumnType jet_column_type(std::string_view declared) {
+  std::size_t i = 0;
+  const auto skip_blanks = [&] {
+    while (i < declared.size() && std::isspace(static_cast<unsigned char>(declared[i]))) ++i;
+  };
+  skip_blanks();
+  const std::size_t word = i;
+  while (i < declared.size() && is_word_byte(static_cast<unsigned char>(declared[i]))) ++i;
+  const std::string type_upper = upper(declared.substr(word, i - word));
+  skip_blanks();
+  std::string_view args;
+  if (i < declared.size() && declared[i] == '(') {
+    const std::size_t close = declared.find(')', i);
+    if (close != std::string_view::npos) {
+      args = declared.substr(i + 1, close - i - 1);
+      while (!args.empty() && std::isspace(static_cast<unsigned char>(args.front())))
+        args.remove_prefix(1);
+      while (!args.empty() && std::isspace(static_cast<unsigned char>(args.back())))
+        args.remove_suffix(1);
+    }
+  }
+  return classify_type(type_upper, args);
+}
+
 bool translate_jet_sql(std::string_view jet, bool as_query, TranslatedSql& out) {
   out = TranslatedSql{};
   std::vector<Token> tokens;
@@ -291,8 +330,13 @@ bool translate_jet_sql(std::string_view jet, bool as_query, TranslatedSql& out) 
   if (solid.size() > 1 && is_word(solid[0], "CREATE") && is_word(solid[1], "TABLE"))
     return translate_create_table(solid, out);
 
+  // Jet compares texts without ASCII case. A column the layer made says so itself; one that
+  // another program made may not, so every text value compares that way on its own.
   std::string sql;
-  for (const Token& t : tokens) sql += render(t);
+  for (const Token& t : tokens) {
+    sql += render(t);
+    if (t.kind == TokenKind::text || t.kind == TokenKind::param) sql += " COLLATE NOCASE";
+  }
   out.sql = std::move(sql);
   return true;
 }

@@ -11,11 +11,13 @@
 
 #include "platform/db/sqlite_file.h"
 #include "sheets/database_file.h"
+#include "support/sqlcipher_cli.h"
 #include "support/temp_folder.h"
 
 namespace vn {
 namespace {
 
+using testing::run_sqlcipher_cli;
 using testing::TempFolder;
 
 const std::string kPassword = "考勤;'pw\"";
@@ -335,6 +337,107 @@ TEST_F(SheetTest, NamesWithBracketsAndQuotes) {
   const RecordSet rs = db_.db_query(bracketed_identifier(name));
   EXPECT_EQ(db_.field(rs, 2).text, "O'Neil");
   EXPECT_FALSE(db_.db_execute("UPDATE " + bracketed_identifier(name) + " SET [年]=? ", {"x"}));
+}
+
+TEST_F(SheetTest, TheLayersOwnObjectsTakeNoNameASheetCan) {
+  std::vector<std::string> objects;
+  const RecordSet rs = db_.db_query("SELECT name FROM sqlite_master WHERE type <> 'table'");
+  for (; !db_.at_end(rs); db_.move_next(rs)) objects.push_back(db_.field(rs, 1).text);
+  db_.close_record_set(rs);
+  ASSERT_EQ(objects.size(), 3u) << "two triggers and the name index";
+  std::vector<std::string> refused = {"sqlite_x", "SQLite_表", "VN!x"};
+  for (const std::string& name : objects) {
+    EXPECT_EQ(name.rfind(kLayerObjectPrefix, 0), 0u) << name;
+    refused.push_back(name);
+  }
+  // An index of the file holds its name: one from a file written before the prefix.
+  ASSERT_TRUE(db_.db_execute("CREATE INDEX [old_index] ON [s] ([年])"));
+  refused.push_back("OLD_index");
+  for (const std::string& name : refused) {
+    EXPECT_TRUE(db_.table_name_unavailable(name)) << name;
+    EXPECT_FALSE(db_.db_execute(sheet_statement(name))) << name;
+  }
+  // The names the layer gave its objects before, and other plain names, are sheets as any.
+  for (const std::string name : {"vn_name_index_s", "vn_numbers_INSERT_s", "vn", "!vn!", "表"}) {
+    EXPECT_FALSE(db_.table_name_unavailable(name)) << name;
+    EXPECT_TRUE(db_.db_execute(sheet_statement(name))) << name;
+  }
+}
+
+// A sheet that another SQLCipher tool made with the same columns, plain types and no triggers,
+// holding a text that tool let into a number column.
+TEST(ForeignSheet, OpenedItKeepsTheRulesOfTheLayer) {
+  TempFolder folder;
+  const std::string path = folder.file("other.mdb");
+  const std::string script = folder.file("script.sql");
+  const auto made = run_sqlcipher_cli(
+      path,
+      "PRAGMA key='pw';\n"
+      "CREATE TABLE s (ID INTEGER PRIMARY KEY, 姓名 VARCHAR(20), 日期 VARCHAR(14), "
+      "正班工时 DOUBLE, 加班时长 DOUBLE, 加班时间 VARCHAR(100), 件数 DOUBLE, 旷工天数 REAL, "
+      "迟到分钟 REAL, 请假时长 REAL, 请假时间 VARCHAR(100), 年 INTEGER, 月 INTEGER, 日 INTEGER);\n"
+      "INSERT INTO s (姓名, 正班工时, 件数, 年) VALUES ('tom', 8, 'many', 2018);\n"
+      "CREATE TABLE 名单 (姓名 TEXT);\n",
+      script);
+  ASSERT_EQ(made.exit_code, 0) << made.output;
+
+  AttendanceDb db;
+  ASSERT_TRUE(db.db_open(path, "", "pw"));
+  const std::string update = "UPDATE [s] SET ";
+  const struct {
+    const char* what;
+    std::string sql;
+    std::string value;
+    bool accepted;
+  } cases[] = {
+      {"letters in a number column", update + "[正班工时]=? WHERE ID=1", "abc", false},
+      {"an empty text in a number column", update + "[年]=? WHERE ID=1", "", false},
+      {"more than the type holds", update + "[年]=? WHERE ID=1", "99999999999", false},
+      {"a numeric text", update + "[正班工时]=? WHERE ID=1", " 7.5 ", true},
+      {"a date too long", update + "[日期]=? WHERE ID=1", "2018年11月13日0000", false},
+      {"a date that fits", update + "[日期]=? WHERE ID=1", "2018年11月13日000", true},
+      {"a name too long", update + "[姓名]=? WHERE ID=1", std::string(21, 'x'), false},
+      // The text the other tool stored does not block edits of the rest of its record.
+      {"a name that fits", update + "[姓名]=? WHERE ID=1", "Tom", true},
+      {"a new record with letters", "INSERT INTO [s] ([旷工天数]) VALUES (?)", "x", false},
+      {"a new record with an empty number", "INSERT INTO [s] ([月]) VALUES (?)", "", false},
+      {"a new record with a long name", "INSERT INTO [s] ([姓名]) VALUES (?)", std::string(21, 'y'),
+       false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(db.db_execute(c.sql, {c.value}), c.accepted) << c.what;
+  RecordSet rs = db.db_query("SELECT [姓名],[日期],[正班工时],[件数],[年] FROM [s]");
+  EXPECT_EQ(db.field(rs, 1).text, "Tom");
+  EXPECT_EQ(db.field(rs, 2).text, "2018年11月13日000");
+  EXPECT_EQ(db.field(rs, 3).number, 7.5);
+  EXPECT_EQ(db.field(rs, 4).text, "many") << "what was stored stays";
+  EXPECT_EQ(db.field(rs, 5).to_int(), 2018);
+  db.move_next(rs);
+  EXPECT_TRUE(db.at_end(rs)) << "no refused record was added";
+  db.close_record_set(rs);
+
+  // Texts compare without ASCII case, bound or written in the statement.
+  for (const std::string sql :
+       {"SELECT [ID] FROM [s] WHERE [姓名]=?", "SELECT [ID] FROM [s] WHERE [姓名]='TOM'",
+        "SELECT [ID] FROM [s] WHERE [日期] LIKE '%000' AND ? = [姓名]"}) {
+    rs = db.db_query(sql, sql.find('?') == std::string::npos ? std::vector<std::string>{}
+                                                             : std::vector<std::string>{"tOM"});
+    EXPECT_EQ(db.field(rs, 1).to_int(), 1) << sql;
+    db.close_record_set(rs);
+  }
+
+  // The rules are in the file: the other tool is held to them too, and opening the file again
+  // adds nothing.
+  const auto refused =
+      run_sqlcipher_cli(path, "PRAGMA key='pw';\nUPDATE s SET 件数='x';\n", script);
+  EXPECT_NE(refused.exit_code, 0) << refused.output;
+  const std::string objects = "SELECT count(*) FROM sqlite_master WHERE type <> 'table'";
+  rs = db.db_query(objects);
+  const int added = db.field(rs, 1).to_int();
+  db.close_record_set(rs);
+  EXPECT_EQ(added, 4) << "two triggers and the name index of s, the name index of 名单";
+  ASSERT_TRUE(db.db_open(path, "", "pw"));
+  rs = db.db_query(objects);
+  EXPECT_EQ(db.field(rs, 1).to_int(), added);
 }
 
 TEST(AttendanceDbOpen, RefusesWrongKeysAndKeepsThePreviousConnection) {

@@ -11,10 +11,12 @@ TEST(JetSql, RewritesNamesAndTextsForSqlite) {
     bool as_query;
     const char* sqlite;
   } const cases[] = {
-      {"SELECT * FROM [a]]b] WHERE [姓名]=?", true, "SELECT * FROM `a]b` WHERE `姓名`=?"},
+      {"SELECT * FROM [a]]b] WHERE [姓名]=?", true,
+       "SELECT * FROM `a]b` WHERE `姓名`=? COLLATE NOCASE"},
       {"select * from [x`y]", true, "select * from `x``y`"},
-      {"UPDATE [t] SET [c]=\"it's\" WHERE ID=5", false, "UPDATE `t` SET `c`='it''s' WHERE ID=5"},
-      {"SELECT '[not a name]' FROM t", true, "SELECT '[not a name]' FROM t"},
+      {"UPDATE [t] SET [c]=\"it's\" WHERE ID=5", false,
+       "UPDATE `t` SET `c`='it''s' COLLATE NOCASE WHERE ID=5"},
+      {"SELECT '[not a name]' FROM t", true, "SELECT '[not a name]' COLLATE NOCASE FROM t"},
       {"[考勤 表]", true, "SELECT * FROM `考勤 表`"},
       {"sheet1;", true, "SELECT * FROM `sheet1`"},
       {"sheet1", false, "sheet1"},
@@ -41,6 +43,37 @@ TEST(JetSql, CreateTableGetsJetColumnMeaning) {
             "`旷工天数` REAL, `年` INTEGER, `备注` TEXT COLLATE NOCASE)");
   EXPECT_EQ(out.number_columns, (std::vector<std::string>{"正班工时", "旷工天数", "年"}));
   EXPECT_EQ(out.text_columns, (std::vector<std::string>{"姓名", "备注"}));
+}
+
+// Declared types as SQLite keeps them for a table that another program made.
+TEST(JetSql, DeclaredTypesGetTheirJetMeaning) {
+  using Kind = JetColumnType::Kind;
+  const struct {
+    const char* declared;
+    Kind kind;
+    int length_limit;
+    double high;
+  } cases[] = {
+      {"VARCHAR(20)", Kind::text, 20, 0},
+      {"varchar ( 14 )", Kind::text, 14, 0},
+      {"TEXT", Kind::text, 0, 0},
+      {"VARCHAR(n)", Kind::text, 0, 0},
+      {"double", Kind::number, 0, 1.7976931348623157e308},
+      {"REAL", Kind::number, 0, 3.4028234663852886e38},
+      {"INTEGER", Kind::number, 0, 2147483647.0},
+      {"DECIMAL(10,2)", Kind::number, 0, 0},
+      {"", Kind::other, 0, 0},
+      {"BLOB", Kind::other, 0, 0},
+      {"COUNTER", Kind::other, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const JetColumnType type = jet_column_type(c.declared);
+    EXPECT_EQ(type.kind, c.kind) << c.declared;
+    EXPECT_EQ(type.length_limit, c.length_limit) << c.declared;
+    if (c.high != 0) {
+      EXPECT_EQ(type.range.second, c.high) << c.declared;
+    }
+  }
 }
 
 TEST(JetSql, RefusesTextItCannotRead) {
