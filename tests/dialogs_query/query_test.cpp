@@ -137,13 +137,7 @@ TEST_F(Query, GrowsTheGridOneRecordAtATimeAndKeepsRowsBelow) {
 }
 
 TEST_F(Query, RecordsPastTheLastRowButOneAreLeftOutYetTotalled) {
-  struct Warnings : MainWindowHost {
-    int main_window_width() const override { return 1024; }
-    void set_main_window_width(int) override {}
-    void set_main_caption(const std::string&) override {}
-    void show_warning(const std::string& text) override { shown.push_back(text); }
-    std::vector<std::string> shown;
-  } host;
+  testing::WarningHost host;
   context.host = &host;
   std::vector<Rec> records;
   for (int i = 1; i <= 45; ++i)
