@@ -1,13 +1,18 @@
-// Start-up to the shown main window over a 100,000-record sheet, and reloading that sheet,
-// each beside reading the same records straight from SQLite into a grid model.
+// Start-up to the shown main window and reloading the sheet, at 10,000, 100,000 and 1,000,000
+// records, each beside reading the same records straight from SQLite into a grid model; the
+// ratio of the two is timed in one run. Every record must be in the grid.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sqlcipher/sqlite3.h>
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <memory>
 
 #include "../../tests/app/app_test_support.h"
 #include "app/main_window.h"
@@ -22,53 +27,40 @@
 namespace vn {
 namespace {
 
-constexpr int kRecords = 100'000;
 constexpr const char* kPassword = "bench";
+constexpr const char* kSheet = "考勤";
 
+// One program folder per record count, its sheet made through the database layer, all records in
+// the current month.
 struct Fixture {
-  Fixture() {
+  explicit Fixture(int count) : records(count) {
     clock_set(DateTimeParts{2024, 3, 15, 8, 0, 0});
     database = folder.file("lumosj.mdb");
-    testing::make_sheet(database, kPassword, "考勤");
-    SqliteFile db = open_database_file(database, kPassword, OpenMode::existing);
-    exec_sql(db.get(), "BEGIN");
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db.get(),
-                       "INSERT INTO `考勤` (`姓名`,`日期`,`正班工时`,`加班时长`,`加班时间`,`件数`,"
-                       "`旷工天数`,`迟到分钟`,`请假时长`,`请假时间`,`年`,`月`,`日`) "
-                       "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                       -1, &insert, nullptr);
-    for (int i = 0; i < kRecords; ++i) {
-      const std::string name = "员工" + std::to_string(i);
-      const std::string date = "2024年3月" + std::to_string(i % 28 + 1) + "日";
-      sqlite3_bind_text(insert, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(insert, 2, date.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_double(insert, 3, 8 + i % 3 * 0.5);
-      sqlite3_bind_double(insert, 4, i % 5 * 0.25);
-      sqlite3_bind_text(insert, 5, "18:00-19:30", -1, SQLITE_STATIC);
-      sqlite3_bind_double(insert, 6, i % 7);
-      sqlite3_bind_double(insert, 7, i % 2 * 0.5);
-      sqlite3_bind_double(insert, 8, i % 11);
-      sqlite3_bind_double(insert, 9, i % 4 * 0.1);
-      sqlite3_bind_text(insert, 10, "", -1, SQLITE_STATIC);
-      sqlite3_bind_int(insert, 11, 2024);
-      sqlite3_bind_int(insert, 12, 3);
-      sqlite3_bind_int(insert, 13, i % 28 + 1);
-      sqlite3_step(insert);
-      sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    exec_sql(db.get(), "COMMIT");
-    const std::string ini = folder.file("kqbpz.ini");
-    ini_write(ini, "peizhi", "dangqianbiao", "考勤");
+    if (!testing::make_sheet(database, kPassword, kSheet) ||
+        !testing::add_numbered_records(database, kPassword, kSheet, records))
+      std::fprintf(stderr, "the sheet could not be made\n");
+    ini_write(folder.file("kqbpz.ini"), "peizhi", "dangqianbiao", kSheet);
   }
+  int records;
   testing::TempFolder folder;
   std::string database;
 };
 
-Fixture& fixture() {
-  static Fixture f;
-  return f;
+Fixture& fixture(int records) {
+  static std::map<int, std::unique_ptr<Fixture>> made;
+  auto& f = made[records];
+  if (!f) f = std::make_unique<Fixture>(records);
+  return *f;
+}
+
+// Small blocks in use plus the large ones malloc maps on their own.
+std::size_t heap_in_use() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+bool shows_every_record(const GridModel& grid, int records) {
+  return !grid.cell_text(records, 1).empty() && grid.cell_text(records + 1, 1).empty();
 }
 
 QApplication& app() {
@@ -80,14 +72,14 @@ QApplication& app() {
 }
 
 // The same records straight from SQLite, each field turned into the grid's text.
-void read_straight_into(GridModel& grid, const char* sql) {
-  SqliteFile db = open_database_file(fixture().database, kPassword, OpenMode::existing);
+void read_straight_into(GridModel& grid, const Fixture& f, const char* sql) {
+  SqliteFile db = open_database_file(f.database, kPassword, OpenMode::existing);
   sqlite3_stmt* select = nullptr;
   sqlite3_prepare_v2(db.get(), sql, -1, &select, nullptr);
   grid.begin_batch();
   grid.grid_reset();
   set_grid_columns(grid, attendance_layout, 1024);
-  grid.set_rows(kRecords + 1);
+  grid.set_rows(f.records + 1);
   char text[32];
   for (int r = 1; sqlite3_step(select) == SQLITE_ROW; ++r) {
     for (int c = 0; c < 11; ++c) {
@@ -113,63 +105,108 @@ void read_straight_into(GridModel& grid, const char* sql) {
   sqlite3_finalize(select);
 }
 
-void BM_StartUpToShownMainWindow(benchmark::State& state) {
-  app();
-  fixture();
-  for (auto _ : state) {
-    init_globals();
-    ProgramContext context;
-    context.program_folder = fixture().folder.file("");
-    ModalResponder responder;
-    responder.answer_window([](QWidget* w) {
-      auto* login = dynamic_cast<AdminLoginWindow*>(w);
-      login->password_box->setText(kPassword);
-      login->login_button->click();
-    });
-    MainWindow* window = load_window<MainWindow>(nullptr, false, context);
-    if (!window || !window->isVisible() || context.main_grid.cell_text(kRecords, 1).empty())
-      state.SkipWithError("start-up did not show the records");
-    state.PauseTiming();
-    if (window) window->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    state.ResumeTiming();
-  }
+// The program's own start-up: the main window loaded, the login answered, the month's records
+// in the grid. Returns the shown window, or null.
+MainWindow* start_up(ProgramContext& context, const Fixture& f) {
+  init_globals();
+  context.program_folder = f.folder.file("");
+  ModalResponder responder;
+  responder.answer_window([](QWidget* w) {
+    auto* login = dynamic_cast<AdminLoginWindow*>(w);
+    login->password_box->setText(kPassword);
+    login->login_button->click();
+  });
+  MainWindow* window = load_window<MainWindow>(nullptr, false, context);
+  return window && window->isVisible() ? window : nullptr;
 }
-BENCHMARK(BM_StartUpToShownMainWindow)->Unit(benchmark::kMillisecond);
 
-void BM_StartUpBaseline(benchmark::State& state) {
-  fixture();
+void close_window(MainWindow* window) {
+  if (window) window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void read_month_straight(GridModel& grid, const Fixture& f) {
+  read_straight_into(grid, f, "SELECT * FROM `考勤` WHERE `月`=3");
+}
+
+void read_all_straight(GridModel& grid, const Fixture& f) {
+  read_straight_into(grid, f, "SELECT * FROM `考勤`");
+}
+
+using seconds = std::chrono::duration<double>;
+using steady = std::chrono::steady_clock;
+
+void at_every_size(benchmark::internal::Benchmark* b) {
+  b->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
+void report(benchmark::State& state, seconds program, seconds baseline, double bytes_per_record) {
+  state.counters["program_s"] = program.count() / static_cast<double>(state.iterations());
+  state.counters["baseline_s"] = baseline.count() / static_cast<double>(state.iterations());
+  state.counters["program_to_baseline"] = program / baseline;
+  state.counters["bytes_per_record"] = bytes_per_record;
+}
+
+// Start-up and the baseline timed in turn in one loop: program_to_baseline is the figure to
+// keep at 1.5 or below. bytes_per_record is what the started program holds per record.
+void BM_StartUpBesideBaseline(benchmark::State& state) {
+  app();
+  const Fixture& f = fixture(static_cast<int>(state.range(0)));
+  seconds program{}, baseline{};
+  double bytes_per_record = 0;
   for (auto _ : state) {
     GridModel grid(kMainGridRows, 15);
-    read_straight_into(grid, "SELECT * FROM `考勤` WHERE `月`=3");
-    benchmark::DoNotOptimize(grid.cell_text(kRecords, 1));
+    auto t0 = steady::now();
+    read_month_straight(grid, f);
+    auto t1 = steady::now();
+    if (!shows_every_record(grid, f.records)) state.SkipWithError("baseline lost records");
+    const std::size_t before = heap_in_use();
+    ProgramContext context;
+    MainWindow* window = start_up(context, f);
+    auto t2 = steady::now();
+    if (!window || !shows_every_record(context.main_grid, f.records))
+      state.SkipWithError("start-up did not show every record");
+    bytes_per_record = static_cast<double>(heap_in_use() - before) / f.records;
+    close_window(window);
+    baseline += t1 - t0;
+    program += t2 - t1;
   }
+  report(state, program, baseline, bytes_per_record);
 }
-BENCHMARK(BM_StartUpBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpBesideBaseline)->Apply(at_every_size);
 
-void BM_ReloadSheet(benchmark::State& state) {
-  fixture();
+// reload_sheet on a bound sheet beside the baseline reading all records into a grid.
+void BM_ReloadSheetBesideBaseline(benchmark::State& state) {
+  const Fixture& f = fixture(static_cast<int>(state.range(0)));
   init_globals();
-  ProgramContext context;
-  globals().current_table = "考勤";
-  context.attendance_db.db_open(fixture().database, "", kPassword);
-  for (auto _ : state) {
-    reload_sheet(context);
-    benchmark::DoNotOptimize(context.main_grid.cell_text(kRecords, 1));
-  }
-  if (context.main_grid.cell_text(kRecords, 1).empty()) state.SkipWithError("no records");
-}
-BENCHMARK(BM_ReloadSheet)->Unit(benchmark::kMillisecond);
-
-void BM_ReloadBaseline(benchmark::State& state) {
-  fixture();
+  globals().current_table = kSheet;
+  seconds program{}, baseline{};
+  double bytes_per_record = 0;
   GridModel grid(kMainGridRows, 15);
   for (auto _ : state) {
-    read_straight_into(grid, "SELECT * FROM `考勤`");
-    benchmark::DoNotOptimize(grid.cell_text(kRecords, 1));
+    // Each reload fills the grid of a fresh start, so its growth is what the records cost.
+    state.PauseTiming();
+    auto context = std::make_unique<ProgramContext>();
+    context->attendance_db.db_open(f.database, "", kPassword);
+    state.ResumeTiming();
+    auto t0 = steady::now();
+    read_all_straight(grid, f);
+    auto t1 = steady::now();
+    const std::size_t before = heap_in_use();
+    reload_sheet(*context);
+    auto t2 = steady::now();
+    bytes_per_record = static_cast<double>(heap_in_use() - before) / f.records;
+    if (!shows_every_record(grid, f.records) || !shows_every_record(context->main_grid, f.records))
+      state.SkipWithError("not every record shown");
+    baseline += t1 - t0;
+    program += t2 - t1;
+    state.PauseTiming();
+    context.reset();
+    state.ResumeTiming();
   }
+  report(state, program, baseline, bytes_per_record);
 }
-BENCHMARK(BM_ReloadBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReloadSheetBesideBaseline)->Apply(at_every_size);
 
 }  // namespace
 }  // namespace vn

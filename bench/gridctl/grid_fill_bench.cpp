@@ -112,7 +112,9 @@ void BM_FillGridModelObserved(benchmark::State& state) {
 }
 BENCHMARK(BM_FillGridModelObserved)->Unit(benchmark::kMillisecond);
 
-// Both fills timed in turn in one loop: the ratio is the figure to keep below 2.
+// Both fills timed in turn in one loop: the ratio is the figure to keep below 2. The memory of
+// the two in the same run: the model's cells are to cost at most 24 bytes and 1.5 times the
+// plain vector's.
 void BM_FillRatioModelToPlain(benchmark::State& state) {
   texts();
   using clock = std::chrono::steady_clock;
@@ -136,6 +138,11 @@ void BM_FillRatioModelToPlain(benchmark::State& state) {
   }
   state.counters["model_to_plain"] =
       std::chrono::duration<double>(model) / std::chrono::duration<double>(plain);
+  const double plain_bytes =
+      fill_bytes_per_cell<decltype(&fill_plain), std::vector<std::string>>(&fill_plain);
+  const double model_bytes = fill_bytes_per_cell<decltype(&fill_model), vn::GridModel>(&fill_model);
+  state.counters["model_bytes_per_cell"] = model_bytes;
+  state.counters["bytes_model_to_plain"] = model_bytes / plain_bytes;
 }
 BENCHMARK(BM_FillRatioModelToPlain)->Unit(benchmark::kMillisecond);
 

@@ -13,6 +13,7 @@
 #include "app/globals.h"
 #include "app/sheet_view.h"
 #include "platform/gridctl/view/grid_view.h"
+#include "platform/ui/modal.h"
 #include "sheets/record_commands.h"
 
 // The icons live in a static library: their resource must be registered by hand.
@@ -255,6 +256,10 @@ void MainWindow::set_main_window_width(int width) {
 
 void MainWindow::set_main_caption(const std::string& caption) {
   setWindowTitle(QString::fromStdString(caption));
+}
+
+void MainWindow::show_warning(const std::string& text) {
+  message_box(QString::fromStdString(text), QString(), kIconWarning);
 }
 
 void MainWindow::on_main_toolbar_button_clicked(int index) {

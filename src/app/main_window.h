@@ -55,6 +55,7 @@ class MainWindow : public Window<QMainWindow>, public MainWindowHost {
   int main_window_width() const override;
   void set_main_window_width(int width) override;
   void set_main_caption(const std::string& caption) override;
+  void show_warning(const std::string& text) override;
 
   // --- toolbar and grid events ------------------------------------------------------------
   void on_main_toolbar_button_clicked(int index);

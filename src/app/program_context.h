@@ -19,6 +19,8 @@ class MainWindowHost {
   virtual int main_window_width() const = 0;
   virtual void set_main_window_width(int width) = 0;
   virtual void set_main_caption(const std::string& caption) = 0;
+  // A warning message box over the main window.
+  virtual void show_warning(const std::string& /*text*/) {}
 };
 
 // Rows the main grid has when the window is loaded, title row included.

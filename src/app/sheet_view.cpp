@@ -45,35 +45,42 @@ void note_grid_cursor(ProgramContext& context) {
     g.grid_cursor_text = grid.cell_text(g.grid_cursor.row, g.grid_cursor.column);
 }
 
+int record_rows_available(const GridModel& grid, int reserved) {
+  return std::max(grid.max_rows() - 1 - reserved, 0);
+}
+
+void tell_records_not_shown(ProgramContext& context, std::int64_t shown, std::int64_t hidden,
+                            std::string_view note) {
+  if (hidden <= 0 || !context.host) return;
+  std::string text = "表格只能显示前" + std::to_string(shown) + "条记录，另有" +
+                     std::to_string(hidden) + "条记录未显示";
+  text += note;
+  context.host->show_warning(text);
+}
+
 void fill_grid_from_records(ProgramContext& context, RecordSet records) {
   AttendanceDb& db = context.attendance_db;
   GridModel& grid = context.main_grid;
   grid.begin_batch();
   grid.grid_reset();
   set_grid_columns(context, attendance_layout);
-  const int reset_rows = grid.rows();
-  // Rows grow in steps and are cut back afterwards: the same grid as appending one row per
-  // record, without copying the grid once per record.
-  int rows = reset_rows;
-  int r = 1;
+  const std::int64_t count = db.record_count(records);
+  const int shown = static_cast<int>(std::min<std::int64_t>(count, record_rows_available(grid)));
+  // Rows for all records at once; the reset grid's rows stay when there are more of them.
+  grid.set_rows(std::max(grid.rows(), shown + 1));
   FieldValue value;
-  for (db.move_first(records); !db.at_end(records); db.move_next(records), ++r) {
-    if (rows <= r) {
-      rows = std::min(std::max(rows * 2, r + 1), kGridMaxRows);
-      if (!grid.set_rows(rows)) break;
-      rows = grid.rows();
-      if (rows <= r) break;
-    }
+  db.move_first(records);
+  for (int r = 1; r <= shown; ++r, db.move_next(records)) {
     for (int position = 1; position <= kShownFields; ++position) {
       db.read_field(records, position, value);
       grid.set_cell_text(r, position - 1, value.to_text());
     }
   }
-  if (grid.rows() > std::max(reset_rows, r)) grid.set_rows(std::max(reset_rows, r));
   if (records != 0) db.close_record_set(records);
   grid.end_batch();
   // The cell under a still cursor now shows another record: an edit there compares with it.
   note_grid_cursor(context);
+  tell_records_not_shown(context, shown, count - shown);
 }
 
 void fill_grid_from_records(ProgramContext& context) {

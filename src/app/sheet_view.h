@@ -25,8 +25,16 @@ void bind_current_sheet(ProgramContext& context, bool do_not_store = false);
 // moving the cursor there does; for code that changes the cells under a still cursor.
 void note_grid_cursor(ProgramContext& context);
 
+// Grid rows that can show records below the title row, with `reserved` rows kept after them.
+int record_rows_available(const GridModel& grid, int reserved = 0);
+// Tells the user that the grid shows only the first `shown` records and `hidden` more are not
+// in it; `note` is added to the message. Nothing when none is hidden.
+void tell_records_not_shown(ProgramContext& context, std::int64_t shown, std::int64_t hidden,
+                            std::string_view note = {});
+
 // Resets the main grid to the attendance layout and writes record k of the set to grid row k,
-// appending rows as needed; closes the set. A 0 set leaves the empty layout.
+// appending rows as needed; closes the set. A 0 set leaves the empty layout. Records beyond the
+// grid's last row are not shown, and the user is told how many.
 void fill_grid_from_records(ProgramContext& context, RecordSet records);
 // The same with all records of current_table.
 void fill_grid_from_records(ProgramContext& context);

@@ -27,14 +27,6 @@ void add_comparison(std::string& condition, std::string_view column, const std::
   condition += value;
 }
 
-// Grows the grid so that row r exists. Rows grow in steps and the caller cuts them back, which
-// leaves the grid as appending one row at a time would, without copying it once per record.
-bool reserve_row(GridModel& grid, int r) {
-  if (grid.rows() > r) return true;
-  const int wanted = std::min(std::max(grid.rows() * 2, r + 1), kGridMaxRows);
-  return grid.set_rows(wanted) && grid.rows() > r;
-}
-
 }  // namespace
 
 bool numeric_condition_text(std::string_view text, std::string& out) {
@@ -98,39 +90,42 @@ int run_attendance_query(ProgramContext& context, const QueryBoxes& boxes) {
   grid.begin_batch();
   grid.grid_reset();
   set_grid_columns(context, attendance_layout);
-  const int reset_rows = grid.rows();
-  int shown = 0;
-  if (!db.at_end(records)) {
+  const std::int64_t count = db.record_count(records);
+  // The totals row needs a row of its own after the records shown.
+  const int shown = static_cast<int>(std::min<std::int64_t>(count, record_rows_available(grid, 1)));
+  if (count > 0) {
+    grid.set_rows(std::max(grid.rows(), shown + 2));
     std::array<double, kShownFields + 1> sums{};
     FieldValue value;
-    int r = 1;
-    for (db.move_first(records); !db.at_end(records); db.move_next(records), ++r) {
-      if (!reserve_row(grid, r)) break;
+    db.move_first(records);
+    // Records past the last row are not shown but still count in the totals.
+    for (std::int64_t r = 1; r <= count; ++r, db.move_next(records)) {
+      const bool in_grid = r <= shown;
       for (int position = 1; position <= kShownFields; ++position) {
+        if (!in_grid && !is_number_field(position)) continue;
         db.read_field(records, position, value);
         if (is_number_field(position)) {
           const double number = value.to_double();
           sums[position] += number;
-          grid.set_cell_text(r, position - 1, number_to_text(number));
+          if (in_grid)
+            grid.set_cell_text(static_cast<int>(r), position - 1, number_to_text(number));
         } else {
-          grid.set_cell_text(r, position - 1, value.to_text());
+          grid.set_cell_text(static_cast<int>(r), position - 1, value.to_text());
         }
       }
-      ++shown;
     }
-    // The totals row follows the last record directly.
-    if (reserve_row(grid, r)) {
-      grid.set_cell_text(r, kTotalsLabelColumn, "总计");
-      for (int position : kNumberFields)
-        grid.set_cell_text(r, position - 1, number_to_text(sums[position]));
-    }
-    if (grid.rows() > std::max(reset_rows, r + 1)) grid.set_rows(std::max(reset_rows, r + 1));
+    // The totals row follows the last record shown directly.
+    const int totals = shown + 1;
+    grid.set_cell_text(totals, kTotalsLabelColumn, "总计");
+    for (int position : kNumberFields)
+      grid.set_cell_text(totals, position - 1, number_to_text(sums[position]));
   }
   if (records != 0) db.close_record_set(records);
   grid.end_batch();
   note_grid_cursor(context);
   // The grid shows records of the sheet: a wage result's free-table mode ends here.
   if (records != 0) bind_current_sheet(context, true);
+  tell_records_not_shown(context, shown, count - shown, "，总计行合计了全部记录");
   return shown;
 }
 

@@ -40,8 +40,9 @@ std::vector<std::string> query_name_items(AttendanceDb& db, std::string_view tab
 // The run button: current_query := the statement (also when it fails; empty when a date box
 // holds no number, so that a re-run fails too); the main grid is reset to the attendance
 // layout; the records follow from row 1, then the "总计" row. A failed query or one without
-// records leaves the titles only. A query that ran binds the sheet again (caption, free-table
-// mode off). Returns the number of records shown.
+// records leaves the titles only. Records beyond the grid's last row but one are not shown (the
+// user is told how many) yet count in the totals. A query that ran binds the sheet again
+// (caption, free-table mode off). Returns the number of records shown.
 int run_attendance_query(ProgramContext& context, const QueryBoxes& boxes);
 
 }  // namespace vn

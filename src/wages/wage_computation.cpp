@@ -215,8 +215,8 @@ bool collect_all_rows(AttendanceDb& db, std::string_view table, const WagePeriod
   return true;
 }
 
-void write_wage_rows(GridModel& grid, const std::vector<WageRow>& rows,
-                     const std::string& period_text, const WageRates& rates) {
+int write_wage_rows(GridModel& grid, const std::vector<WageRow>& rows,
+                    const std::string& period_text, const WageRates& rates) {
   int r = 1;
   for (const WageRow& row : rows) {
     if (grid.rows() <= r && grid.insert_row() < 0) break;
@@ -232,6 +232,7 @@ void write_wage_rows(GridModel& grid, const std::vector<WageRow>& rows,
       grid.set_cell_text(r, static_cast<int>(i) + 3, wage_number_text(numbers[i]));
     ++r;
   }
+  return r - 1;
 }
 
 bool compute_wages(ProgramContext& context, const WageRequest& request) {
@@ -247,8 +248,9 @@ bool compute_wages(ProgramContext& context, const WageRequest& request) {
   grid.begin_batch();
   grid.grid_reset();
   set_grid_columns(context, wage_layout);
-  write_wage_rows(grid, rows, period.text, request.rates);
+  const int shown = write_wage_rows(grid, rows, period.text, request.rates);
   grid.end_batch();
+  tell_records_not_shown(context, shown, static_cast<std::int64_t>(rows.size()) - shown);
   globals().free_edit_mode = 1;
   return true;
 }

@@ -84,9 +84,10 @@ void collect_employee_rows(AttendanceDb& db, std::string_view table, const std::
 bool collect_all_rows(AttendanceDb& db, std::string_view table, const WagePeriod& period,
                       std::vector<WageRow>& rows);
 
-// Writes the wage rows into the grid from row 1 on, appending rows as needed.
-void write_wage_rows(GridModel& grid, const std::vector<WageRow>& rows,
-                     const std::string& period_text, const WageRates& rates);
+// Writes the wage rows into the grid from row 1 on, appending rows as needed; those past the
+// grid's last row are left out. Returns the rows written.
+int write_wage_rows(GridModel& grid, const std::vector<WageRow>& rows,
+                    const std::string& period_text, const WageRates& rates);
 
 struct WageRequest {
   std::string employee;  // kAllEmployees or one name

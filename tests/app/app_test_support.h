@@ -2,11 +2,15 @@
 // encrypted attendance databases in it.
 #pragma once
 
+#include <sqlcipher/sqlite3.h>
 #include <filesystem>
+
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/db/attendance_db.h"
+#include "platform/db/sqlite_file.h"
 #include "sheets/database_file.h"
 #include "support/sheet_records.h"
 #include "support/temp_folder.h"
@@ -41,6 +45,39 @@ inline bool make_sheet(const std::string& path, const std::string& password,
   }
   db.db_close();
   return true;
+}
+
+// Appends `count` records to an existing sheet in one statement, as a large sheet for the
+// tests and benchmarks: record i (from 1) is named "员工i", dated 2024年3月(i % 28 + 1)日 in
+// month 3, with 8 + (i % 3) * 0.5 regular hours, i % 7 pieces and a fixed overtime range.
+inline bool add_numbered_records(const std::string& path, const std::string& password,
+                                 const std::string& table, std::int64_t count) {
+  SqliteFile db = open_database_file(path, password, OpenMode::existing);
+  if (!db || !exec_sql(db.get(), "BEGIN")) return false;
+  // The sheet's number triggers would check every generated value, which are numbers anyway;
+  // they are put back as they were before the records are committed.
+  std::vector<std::pair<std::string, std::string>> triggers;
+  sqlite3_stmt* list = nullptr;
+  sqlite3_prepare_v2(db.get(),
+                     "select name, sql from sqlite_master where type = 'trigger' and tbl_name = ?",
+                     -1, &list, nullptr);
+  sqlite3_bind_text(list, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+  while (sqlite3_step(list) == SQLITE_ROW)
+    triggers.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)),
+                          reinterpret_cast<const char*>(sqlite3_column_text(list, 1)));
+  sqlite3_finalize(list);
+  bool ok = true;
+  for (const auto& [name, sql] : triggers)
+    ok = ok && exec_sql(db.get(), ("drop trigger " + bracketed_identifier(name)).c_str());
+  const std::string insert =
+      record_insert_head(table) + " with recursive n(i) as (select 1 union all select i + 1 " +
+      "from n where i < " + std::to_string(count) +
+      ") select '员工' || i, '2024年3月' || (i % 28 + 1) || '日', 8 + (i % 3) * 0.5, " +
+      "(i % 5) * 0.25, '18:00-19:30', i % 7, (i % 2) * 0.5, i % 11, (i % 4) * 0.25, '', 2024, " +
+      "3, i % 28 + 1 from n";
+  ok = ok && exec_sql(db.get(), insert.c_str());
+  for (const auto& [name, sql] : triggers) ok = ok && exec_sql(db.get(), sql.c_str());
+  return exec_sql(db.get(), ok ? "COMMIT" : "ROLLBACK") && ok;
 }
 
 }  // namespace vn::testing

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "app_test_support.h"
+#include "dialogs/query_core.h"
 #include "grid/grid_layouts.h"
 #include "platform/profile/profile.h"
+#include "platform/text/text.h"
+#include "sheets/cell_write_back.h"
 
 namespace vn {
 namespace {
@@ -16,8 +19,10 @@ class FakeHost : public MainWindowHost {
   int main_window_width() const override { return width; }
   void set_main_window_width(int w) override { width = w; }
   void set_main_caption(const std::string& c) override { caption = c; }
+  void show_warning(const std::string& text) override { warnings.push_back(text); }
   int width = 1024;
   std::string caption;
+  std::vector<std::string> warnings;
 };
 
 class SheetView : public ::testing::Test {
@@ -35,6 +40,20 @@ class SheetView : public ::testing::Test {
     globals().current_table = table;
   }
   std::string cell(int row, int column) const { return context.main_grid.cell_text(row, column); }
+  // The user types the text over the cell, as the grid's edit event then writes it back.
+  void edit(int row, int column, const std::string& text) {
+    context.main_grid.set_cursor(row, column);
+    note_grid_cursor(context);
+    context.main_grid.set_cell_text(row, column, text);
+    write_back_cell_edit(context);
+  }
+  std::string stored_name(int id) {
+    const RecordSet rs =
+        context.attendance_db.db_query("select [姓名] from [表] where [ID]=" + std::to_string(id));
+    const std::string name = context.attendance_db.field(rs, 1).to_text();
+    context.attendance_db.close_record_set(rs);
+    return name;
+  }
 
   testing::TempFolder folder;
   std::string database = folder.file("考勤.mdb");
@@ -92,6 +111,62 @@ TEST_F(SheetView, MoreRecordsThanRowsAppendRowsInOrder) {
     EXPECT_EQ(cell(k, 0), std::to_string(k));
     EXPECT_EQ(cell(k, 1), "员工" + std::to_string(k - 1));
   }
+}
+
+TEST_F(SheetView, RecordsPastTheLastRowAreLeftOutAndTheUserIsToldHowMany) {
+  ASSERT_TRUE(testing::make_sheet(database, "pw", "表"));
+  ASSERT_TRUE(testing::add_numbered_records(database, "pw", "表", 45));
+  open("表");
+  context.main_grid.set_max_rows(40);
+  reload_sheet(context);
+  ASSERT_EQ(context.main_grid.rows(), 40);
+  EXPECT_EQ(cell(39, 0), "39");
+  EXPECT_EQ(cell(39, 1), "员工39");
+  EXPECT_EQ(host.warnings, std::vector<std::string>{"表格只能显示前39条记录，另有6条记录未显示"});
+
+  // The full grid still writes an edit of its last row back.
+  edit(39, 1, "王五");
+  EXPECT_EQ(stored_name(39), "王五");
+  EXPECT_EQ(cell(39, 1), "王五");
+
+  host.warnings.clear();
+  context.main_grid.set_max_rows(46);
+  reload_sheet(context);
+  EXPECT_EQ(cell(45, 1), "员工45");
+  EXPECT_TRUE(host.warnings.empty()) << "every record shown";
+}
+
+// At the grid's real row limit, which is also a workbook sheet's.
+TEST_F(SheetView, ASheetPastTheRowLimitShowsWhatFitsTotalsEveryRecordAndStillWritesBack) {
+  constexpr int kRecords = kGridMaxRows + 4;
+  ASSERT_TRUE(testing::make_sheet(database, "pw", "表"));
+  ASSERT_TRUE(testing::add_numbered_records(database, "pw", "表", kRecords));
+  open("表");
+  const int last = kGridMaxRows - 1;
+
+  reload_sheet(context);
+  ASSERT_EQ(context.main_grid.rows(), kGridMaxRows);
+  EXPECT_EQ(cell(last, 0), std::to_string(last));
+  EXPECT_EQ(cell(last, 2), "2024年3月" + std::to_string(last % 28 + 1) + "日");
+  EXPECT_EQ(host.warnings,
+            std::vector<std::string>{"表格只能显示前1048575条记录，另有5条记录未显示"});
+  edit(last, 1, "王五");
+  EXPECT_EQ(stored_name(last), "王五");
+
+  host.warnings.clear();
+  EXPECT_EQ(run_attendance_query(context, {}), last - 1);
+  double regular = 0, pieces = 0;
+  for (int i = 1; i <= kRecords; ++i) {
+    regular += 8 + (i % 3) * 0.5;
+    pieces += i % 7;
+  }
+  EXPECT_EQ(cell(last - 1, 1), "员工" + std::to_string(last - 1));
+  EXPECT_EQ(cell(last, 1), "总计");
+  EXPECT_EQ(cell(last, 3), number_to_text(regular));
+  EXPECT_EQ(cell(last, 6), number_to_text(pieces));
+  EXPECT_EQ(host.warnings,
+            std::vector<std::string>{
+                "表格只能显示前1048574条记录，另有6条记录未显示，总计行合计了全部记录"});
 }
 
 TEST_F(SheetView, FailedStatementsLeaveTheEmptyLayoutOrTheGridAsItWas) {

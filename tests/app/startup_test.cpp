@@ -131,6 +131,20 @@ TEST_F(StartUp, DefaultDatabaseWithoutSettingsFile) {
   EXPECT_EQ(w->size(), QSize(1024, 768));
 }
 
+TEST_F(StartUp, AMonthPastTheLastRowIsShownInPartWithAWarning) {
+  ASSERT_TRUE(make_sheet(default_db, "pw", "一月"));
+  ASSERT_TRUE(testing::add_numbered_records(default_db, "pw", "一月", 45));
+  set("dangqianbiao", "一月");
+  context.main_grid.set_max_rows(40);
+  responder.answer_window(log_in("pw"));
+  ASSERT_NE(start(), nullptr);
+  EXPECT_EQ(cell(39, 1), "员工39");
+  const std::vector<ModalRequest> boxes = responder.shown(ModalKind::message_box);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, QStringLiteral("表格只能显示前39条记录，另有6条记录未显示"));
+  EXPECT_EQ(boxes[0].icon, kIconWarning);
+}
+
 TEST_F(StartUp, StoredSkinNumberReachesTheSkinCall) {
   struct Case {
     std::optional<std::string> pifu;

@@ -150,6 +150,29 @@ TEST_F(Query, GrowsTheGridOneRecordAtATimeAndKeepsRowsBelow) {
   EXPECT_EQ(cell(37, 1), "");
 }
 
+TEST_F(Query, RecordsPastTheLastRowButOneAreLeftOutYetTotalled) {
+  testing::WarningHost host;
+  context.host = &host;
+  std::vector<Rec> records;
+  for (int i = 1; i <= 45; ++i)
+    records.push_back({.name = "员工" + std::to_string(i), .pieces = std::to_string(i)});
+  add(records);
+  context.main_grid.set_max_rows(40);
+  ASSERT_EQ(run(""), 38);
+  EXPECT_EQ(context.main_grid.rows(), 40);
+  EXPECT_EQ(cell(38, 1), "员工38");
+  EXPECT_EQ(cell(39, 1), "总计");
+  EXPECT_EQ(cell(39, 6), "1035") << "pieces of all 45 records";
+  EXPECT_EQ(host.shown, std::vector<std::string>{"表格只能显示前38条记录，另有7条记录未显示，"
+                                                 "总计行合计了全部记录"});
+
+  host.shown.clear();
+  ASSERT_EQ(run("员工1"), 1);
+  EXPECT_EQ(cell(2, 6), "1");
+  EXPECT_TRUE(host.shown.empty());
+  context.host = nullptr;
+}
+
 class QueryWindowTest : public testing::SheetFixture {
  protected:
   void TearDown() override {

@@ -217,6 +217,21 @@ TEST_F(WageComputation, NamesThatDifferOnlyInCaseMakeOneRow) {
   EXPECT_EQ(cell(1, 3), "15");
 }
 
+TEST_F(WageComputation, EmployeesPastTheLastRowAreLeftOutWithAWarning) {
+  testing::WarningHost host;
+  context.host = &host;
+  std::vector<Rec> records;
+  for (int i = 1; i <= 12; ++i) records.push_back({.name = "员工" + std::to_string(i)});
+  add(records);
+  context.main_grid.set_max_rows(10);
+  context.main_grid.set_rows(2);
+  ASSERT_TRUE(compute("所有"));
+  EXPECT_EQ(context.main_grid.rows(), 10);
+  EXPECT_EQ(cell(9, 1), "员工9");
+  EXPECT_EQ(host.shown, std::vector<std::string>{"表格只能显示前9条记录，另有3条记录未显示"});
+  context.host = nullptr;
+}
+
 // The one pass over the sheet must give what one statement per employee gives, bit for bit, also
 // for names the database takes as equal (ASCII case), records without a name and empty values.
 TEST_F(WageComputation, OnePassMatchesOneStatementPerName) {

@@ -487,6 +487,12 @@ int AttendanceDb::field_count(RecordSet rs) const {
   return r == nullptr ? 0 : static_cast<int>(r->store.columns());
 }
 
+std::int64_t AttendanceDb::record_count(RecordSet rs) const {
+  std::lock_guard lock(mutex_);
+  const Records* r = find(rs);
+  return r == nullptr ? 0 : r->rows();
+}
+
 bool AttendanceDb::read_field(RecordSet rs, int position, FieldValue& out) const {
   std::lock_guard lock(mutex_);
   out.kind = FieldKind::empty;

@@ -79,6 +79,8 @@ class AttendanceDb {
   bool at_end(RecordSet rs) const;
   bool before_start(RecordSet rs) const;
   int field_count(RecordSet rs) const;
+  // How many records the set holds; 0 for a 0 or unknown handle.
+  std::int64_t record_count(RecordSet rs) const;
   // A field of the current record by 1-based position or exact column name (case included);
   // empty when there is no such field or no current record.
   FieldValue field(RecordSet rs, int position) const;

@@ -29,6 +29,9 @@ namespace vn {
 
 namespace {
 
+// A grid file declares at most this many cells, whatever the grid itself takes.
+constexpr std::int64_t kGridFileMaxCells = 4'000'000;
+
 constexpr char kMagic[8] = {'V', 'N', 'G', 'R', 'I', 'D', '\x1a', '\0'};
 constexpr std::uint16_t kVersion = 1;
 constexpr std::size_t kHeaderBytes = 20;
@@ -123,7 +126,7 @@ bool GridFileReader::read(Reader& in, GridModel& grid) {
   const std::uint32_t columns = in.u32();
   if (!in.ok() || rows > static_cast<std::uint32_t>(kGridMaxRows) ||
       columns > static_cast<std::uint32_t>(kGridMaxColumns) ||
-      std::uint64_t{rows} * columns > static_cast<std::uint64_t>(kGridMaxCells))
+      std::uint64_t{rows} * columns > static_cast<std::uint64_t>(kGridFileMaxCells))
     return false;
   const int fixed_rows = in.u8();
   const int fixed_columns = in.u8();
@@ -183,7 +186,7 @@ bool GridFileReader::read(Reader& in, GridModel& grid) {
   }
 
   // Merges may not overlap; a bitmap of covered cells finds that in time linear in the cells.
-  const std::uint32_t merges = in.count(16, static_cast<std::uint32_t>(kGridMaxCells / 2));
+  const std::uint32_t merges = in.count(16, static_cast<std::uint32_t>(kGridFileMaxCells / 2));
   std::vector<bool> covered;
   if (merges > 0) covered.assign(std::size_t{rows} * columns, false);
   s.merges.reserve(merges);
@@ -215,7 +218,7 @@ bool GridFileReader::read(Reader& in, GridModel& grid) {
     if (!in.ok() || index < next || index >= cell_count || format > formats) return false;
     if (text.empty() && format == 0) return false;  // such cells are never written
     GridModel::Cell& cell = s.cells[index];
-    cell.text.assign(text);
+    grid.put_text(cell, text);
     cell.format = format;
     next = std::uint64_t{index} + 1;
   }
@@ -282,7 +285,7 @@ std::string grid_file_bytes(const GridModel& grid) {
   w.u32(0);
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < columns; ++c) {
-      const std::string& text = grid.cell_text(r, c);
+      const std::string_view text = grid.cell_text(r, c);
       const int format = remap[grid.cell_format_index(r, c)];
       if (text.empty() && format == 0) continue;
       w.u32(static_cast<std::uint32_t>(std::size_t{static_cast<std::size_t>(r)} * columns + c));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "platform/text/text.h"
@@ -9,8 +10,6 @@
 namespace vn {
 
 namespace {
-
-const std::string kEmptyText;
 
 int clamp_int(int value, int low, int high) { return std::clamp(value, low, high); }
 
@@ -24,7 +23,7 @@ int normal_font_size(int size) {
   return std::min(size, kGridMaxExtent);
 }
 
-bool fits(std::int64_t rows, std::int64_t columns) {
+bool within_limits(std::int64_t rows, std::int64_t columns) {
   return rows >= 0 && columns >= 0 && rows <= kGridMaxRows && columns <= kGridMaxColumns &&
          rows * columns <= kGridMaxCells;
 }
@@ -77,7 +76,7 @@ std::size_t GridModel::FormatHash::operator()(const CellFormat& f) const {
 }
 
 GridModel::GridModel(int rows, int columns) {
-  if (!fits(rows, columns)) rows = columns = 0;
+  if (!within_limits(rows, columns)) rows = columns = 0;
   resize(rows, columns);
 }
 
@@ -134,16 +133,25 @@ void GridModel::notify(unsigned changes, const CellRange& range) {
 
 // --- size --------------------------------------------------------------------
 
+bool GridModel::fits(std::int64_t rows, std::int64_t columns) const {
+  return within_limits(rows, columns) && rows <= max_rows_;
+}
+
+void GridModel::set_max_rows(int rows) { max_rows_ = clamp_int(rows, 0, kGridMaxRows); }
+
 void GridModel::resize(int rows, int columns) {
   if (columns == s_.columns) {
-    s_.cells.resize(static_cast<std::size_t>(rows) * columns);
+    const std::size_t count = static_cast<std::size_t>(rows) * columns;
+    if (count < s_.cells.size()) drop_texts(s_.cells.begin() + count, s_.cells.end());
+    s_.cells.resize(count);
   } else {
     std::vector<Cell> cells(static_cast<std::size_t>(rows) * columns);
     const int keep_rows = std::min(rows, s_.rows);
     const int keep_columns = std::min(columns, s_.columns);
     for (int r = 0; r < keep_rows; ++r)
       for (int c = 0; c < keep_columns; ++c)
-        cells[static_cast<std::size_t>(r) * columns + c] = std::move(cell(r, c));
+        std::swap(cells[static_cast<std::size_t>(r) * columns + c], cell(r, c));
+    drop_texts(s_.cells.begin(), s_.cells.end());
     s_.cells = std::move(cells);
   }
   for (int r = rows; r < s_.rows; ++r)
@@ -214,7 +222,7 @@ int GridModel::insert_row(std::string_view heading, int before) {
   for (auto& m : s_.merges) shift_for_insert(m.first_row, m.last_row, before);
   if (s_.cursor_row >= before) ++s_.cursor_row;
   if (s_.selection.valid()) shift_for_insert(s_.selection.first_row, s_.selection.last_row, before);
-  if (s_.columns > 0) cell(before, 0).text.assign(heading);
+  if (s_.columns > 0) put_text(cell(before, 0), heading);
   notify(kStructure | kSelection);
   return before;
 }
@@ -226,7 +234,7 @@ int GridModel::insert_column(std::string_view heading, int before) {
   std::vector<Cell> cells(static_cast<std::size_t>(s_.rows) * columns);
   for (int r = 0; r < s_.rows; ++r)
     for (int c = 0; c < s_.columns; ++c)
-      cells[static_cast<std::size_t>(r) * columns + c + (c >= before)] = std::move(cell(r, c));
+      cells[static_cast<std::size_t>(r) * columns + c + (c >= before)] = cell(r, c);
   s_.cells = std::move(cells);
   s_.columns = columns;
   s_.column_widths.insert(s_.column_widths.begin() + before, kGridDefaultColumnWidth);
@@ -234,7 +242,7 @@ int GridModel::insert_column(std::string_view heading, int before) {
   if (s_.cursor_column >= before) ++s_.cursor_column;
   if (s_.selection.valid())
     shift_for_insert(s_.selection.first_column, s_.selection.last_column, before);
-  if (s_.rows > 0) cell(0, before).text.assign(heading);
+  if (s_.rows > 0) put_text(cell(0, before), heading);
   notify(kStructure | kSelection);
   return before;
 }
@@ -255,6 +263,7 @@ void GridModel::drop_line(int CellRange::*first, int CellRange::*last, int at) {
 bool GridModel::delete_row(int row) {
   if (row < 0 || row >= s_.rows) return false;
   const auto at = s_.cells.begin() + static_cast<std::ptrdiff_t>(row) * s_.columns;
+  drop_texts(at, at + s_.columns);
   s_.cells.erase(at, at + s_.columns);
   if (s_.row_heights[row] >= 0) --s_.custom_row_heights;
   s_.row_heights.erase(s_.row_heights.begin() + row);
@@ -270,10 +279,11 @@ bool GridModel::delete_column(int column) {
   if (column < 0 || column >= s_.columns) return false;
   const int columns = s_.columns - 1;
   std::vector<Cell> cells(static_cast<std::size_t>(s_.rows) * columns);
-  for (int r = 0; r < s_.rows; ++r)
+  for (int r = 0; r < s_.rows; ++r) {
+    drop_text(cell(r, column));
     for (int c = 0; c < s_.columns; ++c)
-      if (c != column)
-        cells[static_cast<std::size_t>(r) * columns + c - (c > column)] = std::move(cell(r, c));
+      if (c != column) cells[static_cast<std::size_t>(r) * columns + c - (c > column)] = cell(r, c);
+  }
   s_.cells = std::move(cells);
   s_.columns = columns;
   s_.column_widths.erase(s_.column_widths.begin() + column);
@@ -300,22 +310,70 @@ void GridModel::set_fixed_columns(int count) {
 
 // --- cells -------------------------------------------------------------------
 
-const std::string& GridModel::cell_text(int row, int column) const {
-  return inside(row, column) ? cell(row, column).text : kEmptyText;
+CellText GridModel::text_of(const Cell& c) const {
+  if (c.length != kArenaText) return std::string_view(c.bytes, c.length);
+  TextArena::Place place;
+  std::memcpy(&place, c.bytes, sizeof place);
+  return s_.texts.at(place);
+}
+
+void GridModel::drop_text(Cell& c) {
+  if (c.length == kArenaText) {
+    TextArena::Place place;
+    std::memcpy(&place, c.bytes, sizeof place);
+    s_.texts.release(place);
+  }
+  c.length = 0;
+}
+
+void GridModel::drop_texts(std::vector<Cell>::iterator first, std::vector<Cell>::iterator last) {
+  for (; first != last; ++first) drop_text(*first);
+}
+
+// The text may be any cell's own text, this cell's included.
+void GridModel::put_text(Cell& c, std::string_view text) {
+  drop_text(c);
+  if (text.size() <= kInlineText) {
+    if (!text.empty()) std::memmove(c.bytes, text.data(), text.size());
+    c.length = static_cast<std::uint8_t>(text.size());
+    return;
+  }
+  std::string moved;
+  if (s_.texts.wants_compaction()) {
+    text = moved = text;
+    compact_texts();
+  }
+  const TextArena::Place place = s_.texts.store(text);
+  std::memcpy(c.bytes, &place, sizeof place);
+  c.length = kArenaText;
+}
+
+// Stores the texts still in use afresh, leaving the released ones behind.
+void GridModel::compact_texts() {
+  TextArena texts;
+  for (Cell& c : s_.cells) {
+    if (c.length != kArenaText) continue;
+    TextArena::Place place;
+    std::memcpy(&place, c.bytes, sizeof place);
+    place = texts.store(s_.texts.at(place));
+    std::memcpy(c.bytes, &place, sizeof place);
+  }
+  s_.texts = std::move(texts);
+}
+
+CellText GridModel::cell_text(int row, int column) const {
+  return inside(row, column) ? text_of(cell(row, column)) : CellText();
 }
 
 bool GridModel::set_cell_text(int row, int column, std::string_view text) {
   if (!inside(row, column)) return false;
-  cell(row, column).text.assign(text);
+  put_text(cell(row, column), text);
   notify(kCells, {row, column, row, column});
   return true;
 }
 
 bool GridModel::set_cell_text(int row, int column, std::string&& text) {
-  if (!inside(row, column)) return false;
-  cell(row, column).text = std::move(text);
-  notify(kCells, {row, column, row, column});
-  return true;
+  return set_cell_text(row, column, std::string_view(text));
 }
 
 bool GridModel::set_cell_number(int row, int column, double value) {
@@ -332,16 +390,14 @@ bool GridModel::clip(int& first_row, int& first_column, int& last_row, int& last
 bool GridModel::clear_range(int first_row, int first_column, int last_row, int last_column) {
   if (!clip(first_row, first_column, last_row, last_column)) return false;
   for (int r = first_row; r <= last_row; ++r)
-    for (int c = first_column; c <= last_column; ++c) cell(r, c).text.clear();
+    for (int c = first_column; c <= last_column; ++c) drop_text(cell(r, c));
   notify(kCells, {first_row, first_column, last_row, last_column});
   return true;
 }
 
 void GridModel::grid_reset() {
-  for (Cell& c : s_.cells) {
-    std::string().swap(c.text);
-    c.format = 0;
-  }
+  for (Cell& c : s_.cells) c = Cell{};
+  s_.texts.clear();
   s_.formats.resize(1);
   s_.format_index.clear();
   s_.merges.clear();

@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/gridctl/text_arena.h"
+
 namespace vn {
 
 // Colours are 0x00BBGGRR integers (red in the low byte).
@@ -36,10 +38,11 @@ constexpr int kGridDefaultColumnWidth = 60;
 constexpr int kGridDefaultRowHeight = 20;
 constexpr int kGridDefaultFontSize = 9;
 
-// Sizes the grid refuses to grow beyond (also what a grid file may declare).
+// Sizes the grid refuses to grow beyond. The cells reach the row limit (also a workbook's) with
+// the sheet layouts' 15 columns and one more.
 constexpr int kGridMaxRows = 1 << 20;
 constexpr int kGridMaxColumns = 1 << 14;
-constexpr std::int64_t kGridMaxCells = 4'000'000;
+constexpr std::int64_t kGridMaxCells = std::int64_t{kGridMaxRows} * 16;
 constexpr int kGridMaxExtent = 32767;  // column width, row height, font size, line width
 constexpr int kGridMaxFixed = 1;
 
@@ -66,6 +69,15 @@ struct CellFormat {
   std::int32_t text_colour = kGridColourUnset;
   std::int32_t background_colour = kGridColourUnset;
   bool operator==(const CellFormat&) const = default;
+};
+
+// A cell's text as the grid keeps it: readable until that cell, or the grid's size, changes.
+// Converts to a std::string where a copy is wanted.
+class CellText : public std::string_view {
+ public:
+  constexpr CellText() = default;
+  constexpr CellText(std::string_view text) : std::string_view(text) {}
+  operator std::string() const { return std::string(data(), size()); }
 };
 
 // What the model tells its views. Every hook has an empty default.
@@ -103,6 +115,10 @@ class GridModel {
   int columns() const { return s_.columns; }
   // false when negative or beyond the limits. New cells are empty; merges are cut back.
   bool set_rows(int rows);
+  // The most rows this grid takes: kGridMaxRows unless lowered (a test seam); stays with the
+  // model like its observers.
+  int max_rows() const { return max_rows_; }
+  void set_max_rows(int rows);
   bool set_columns(int columns);
 
   // Inserts a row before `before`; appends when `before` is -1 or outside the non-fixed rows
@@ -123,7 +139,7 @@ class GridModel {
 
   // --- cells -----------------------------------------------------------------
   // An empty text for a cell outside the grid.
-  const std::string& cell_text(int row, int column) const;
+  CellText cell_text(int row, int column) const;
   bool set_cell_text(int row, int column, std::string_view text);
   bool set_cell_text(int row, int column, std::string&& text);
   bool set_cell_text(int row, int column, const char* text) {
@@ -215,9 +231,14 @@ class GridModel {
   std::uint16_t cell_format_index(int row, int column) const;
 
  private:
+  // Most sheet texts (ids, names, numbers, time ranges) fit in the cell itself; a longer text
+  // lives in the grid's arena and the cell holds its place.
+  static constexpr std::size_t kInlineText = 12;
+  static constexpr std::uint8_t kArenaText = 0xFF;
   struct Cell {
-    std::string text;
-    std::uint16_t format = 0;  // index into formats; 0 is the default format
+    char bytes[kInlineText] = {};  // the text, or its TextArena::Place
+    std::uint16_t format = 0;      // index into formats; 0 is the default format
+    std::uint8_t length = 0;       // of the text in bytes; kArenaText when in the arena
   };
   struct FormatHash {
     std::size_t operator()(const CellFormat& f) const;
@@ -226,6 +247,7 @@ class GridModel {
     int rows = 1;
     int columns = 1;
     std::vector<Cell> cells = std::vector<Cell>(1);  // row-major
+    TextArena texts;
     std::vector<CellFormat> formats = std::vector<CellFormat>(1);
     std::unordered_map<CellFormat, std::uint16_t, FormatHash> format_index;
     std::vector<CellRange> merges;
@@ -256,6 +278,12 @@ class GridModel {
   const Cell& cell(int row, int column) const {
     return s_.cells[static_cast<std::size_t>(row) * s_.columns + column];
   }
+  bool fits(std::int64_t rows, std::int64_t columns) const;
+  CellText text_of(const Cell& c) const;
+  void put_text(Cell& c, std::string_view text);
+  void drop_text(Cell& c);
+  void drop_texts(std::vector<Cell>::iterator first, std::vector<Cell>::iterator last);
+  void compact_texts();
   bool clip(int& first_row, int& first_column, int& last_row, int& last_column) const;
   template <typename Fn>
   bool change_formats(int first_row, int first_column, int last_row, int last_column, Fn change);
@@ -269,6 +297,7 @@ class GridModel {
   void notify(unsigned changes, const CellRange& range = {});
 
   State s_;
+  int max_rows_ = kGridMaxRows;
   std::vector<GridObserver*> observers_;
   int batch_depth_ = 0;
   unsigned pending_ = 0;

@@ -25,6 +25,10 @@ GridModel sample_grid() {
 
 std::string snapshot(const GridModel& g) { return grid_file_bytes(g); }
 
+void row_clear(std::vector<std::string>& row) {
+  for (std::string& text : row) text.clear();
+}
+
 struct Range {
   int r1, c1, r2, c2;
 };
@@ -288,8 +292,10 @@ TEST(GridModelStructure, SetCountsKeepContentAndCutMerges) {
   EXPECT_FALSE(g.set_rows(kGridMaxRows + 1));
   EXPECT_FALSE(g.set_columns(kGridMaxColumns + 1));
   EXPECT_TRUE(snapshot(g) == before);
-  GridModel wide(1000, 3);
-  EXPECT_FALSE(wide.set_columns(5000)) << "too many cells in all";
+  constexpr int kWideRows = 1100;
+  GridModel wide(kWideRows, 3);
+  EXPECT_FALSE(wide.set_columns(static_cast<int>(kGridMaxCells / kWideRows) + 1))
+      << "too many cells in all";
   EXPECT_EQ(wide.columns(), 3);
 }
 
@@ -380,6 +386,113 @@ TEST(GridModelCells, NumbersAndTextsWithChinese) {
   EXPECT_EQ(g.cell_text(0, 1), "正班工时");
   EXPECT_FALSE(g.set_cell_text(2, 0, "x"));
   EXPECT_FALSE(g.set_cell_number(0, 2, 1));
+}
+
+// A plain table of strings beside the model: every text must read back as the table has it,
+// whether it is kept in the cell or in the grid's arena, through edits that copy one cell's
+// text into another and structure changes that move cells.
+class TextMirror {
+ public:
+  TextMirror(int rows, int columns)
+      : grid(rows, columns), table(rows, std::vector<std::string>(columns)) {}
+  void set(int r, int c, std::string_view text) {
+    const std::string copy(text);  // the text may be the grid's own
+    ASSERT_TRUE(grid.set_cell_text(r, c, text));
+    table[r][c] = copy;
+  }
+  void check(const std::string& step) const {
+    ASSERT_EQ(grid.rows(), static_cast<int>(table.size())) << step;
+    for (int r = 0; r < grid.rows(); ++r)
+      for (int c = 0; c < grid.columns(); ++c)
+        ASSERT_EQ(grid.cell_text(r, c), table[r][c]) << step << " at " << r << "," << c;
+  }
+  GridModel grid;
+  std::vector<std::vector<std::string>> table;
+};
+
+std::string text_of_length(std::size_t length, int seed) {
+  std::string text(length, 'a');
+  for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + (seed + i * 7) % 26);
+  return text;
+}
+
+TEST(GridModelCells, TextsOfEveryLengthReadBackThroughEditsAndStructureChanges) {
+  // Around the in-cell size, a date, one beyond a shared arena block's quarter, one beyond a block.
+  const std::vector<std::size_t> lengths = {0, 1, 11, 12, 13, 16, 100, 16385, 70000};
+  TextMirror m(12, 9);
+  int seed = 0;
+  for (int r = 0; r < 12; ++r)
+    for (int c = 0; c < 9; ++c) m.set(r, c, text_of_length(lengths[(r + c) % 9], seed++));
+  m.check("filled");
+
+  m.set(1, 1, m.grid.cell_text(1, 1));  // its own text, in the arena
+  m.set(2, 2, m.grid.cell_text(2, 2));  // its own text, in the cell
+  m.set(3, 3, m.grid.cell_text(4, 5));
+  m.set(4, 5, m.grid.cell_text(5, 4));
+  m.check("copied between cells");
+
+  // Overwriting long texts again and again leaves released ones behind until they are dropped;
+  // a text copied from the grid at that moment must still arrive whole.
+  for (int i = 0; i < 3000; ++i) {
+    const int r = i % 12, c = i % 9;
+    if (i % 5 == 0)
+      m.set(r, c, m.grid.cell_text((r + 1) % 12, (c + 2) % 9));
+    else
+      m.set(r, c, text_of_length(200 + i % 700, seed++));
+  }
+  m.check("overwritten");
+
+  m.grid.insert_row("新行", 3);
+  m.table.insert(m.table.begin() + 3, std::vector<std::string>(9));
+  m.table[3][0] = "新行";
+  m.grid.delete_row(7);
+  m.table.erase(m.table.begin() + 7);
+  m.check("rows inserted and deleted");
+  m.grid.insert_column(text_of_length(40, 1), 2);
+  m.grid.delete_column(5);
+  for (auto& row : m.table) {
+    row.insert(row.begin() + 2, std::string());
+    row.erase(row.begin() + 5);
+  }
+  m.table[0][2] = text_of_length(40, 1);
+  m.check("columns inserted and deleted");
+  ASSERT_TRUE(m.grid.set_rows(6));
+  ASSERT_TRUE(m.grid.set_columns(5));
+  ASSERT_TRUE(m.grid.set_rows(8));
+  m.table.resize(8, std::vector<std::string>(5));
+  for (auto& row : m.table) row.resize(5);
+  for (int r = 6; r < 8; ++r) row_clear(m.table[r]);
+  m.check("cut back and grown");
+  ASSERT_TRUE(m.grid.clear_range(1, 1, 2, 4));
+  for (int r = 1; r <= 2; ++r)
+    for (int c = 1; c <= 4; ++c) m.table[r][c].clear();
+  m.check("cleared");
+
+  const GridModel copy(m.grid);
+  GridModel other(2, 2);
+  other.set_cell_text(1, 1, text_of_length(500, 3));
+  m.grid.swap_contents(other);
+  EXPECT_EQ(m.grid.cell_text(1, 1), text_of_length(500, 3));
+  m.grid.swap_contents(other);
+  m.check("swapped back");
+  for (int r = 0; r < copy.rows(); ++r)
+    for (int c = 0; c < copy.columns(); ++c) ASSERT_EQ(copy.cell_text(r, c), m.table[r][c]);
+  m.grid.grid_reset();
+  for (auto& row : m.table) row_clear(row);
+  m.check("reset");
+  m.set(1, 1, text_of_length(300, 9));
+  m.check("written after the reset");
+}
+
+TEST(GridModelStructure, ALoweredRowLimitRefusesRowsBeyondIt) {
+  GridModel g(8, 15);
+  g.set_max_rows(10);
+  EXPECT_FALSE(g.set_rows(11));
+  EXPECT_TRUE(g.set_rows(10));
+  EXPECT_EQ(g.insert_row("x"), -1);
+  EXPECT_EQ(g.rows(), 10);
+  g.set_max_rows(kGridMaxRows + 5);
+  EXPECT_EQ(g.max_rows(), kGridMaxRows);
 }
 
 struct Recorder : GridObserver {

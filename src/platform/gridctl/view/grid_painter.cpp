@@ -157,7 +157,7 @@ void GridPainter::paint_cell(const QRect& rect, int row, int column, bool covere
     painter_.fillRect(rect, highlight_);
 
   const int lw = std::clamp(line_width_, 0, std::max(0, std::min(rect.width(), rect.height())));
-  const std::string& text = model_.cell_text(row, column);
+  const CellText text = model_.cell_text(row, column);
   if (!text.empty()) {
     painter_.setPen(grid_colour(model_.cell_text_colour(row, column)));
     QRect inner = rect.adjusted(kTextMargin, 0, -kTextMargin - lw, -lw);
@@ -167,7 +167,8 @@ void GridPainter::paint_cell(const QRect& rect, int row, int column, bool covere
       inner.setTop(std::max(inner.top(), clip_.top()));
       inner.setBottom(std::min(inner.bottom(), clip_.bottom()));
     }
-    paint_text(inner, fixed, covered_right, QString::fromStdString(text),
+    paint_text(inner, fixed, covered_right,
+               QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
                font_for(model_.cell_font_size(row, column), model_.cell_font_style(row, column)));
   }
   if (lw > 0) {
