@@ -73,9 +73,13 @@ struct Line {
 Line parse_line(std::string_view raw) {
   Line line;
   line.raw = raw;
+  // A line ends in "\n" or "\r\n"; a lone "\r" is part of the line's text, so it is never
+  // taken for the file's line end.
   std::string_view content = raw;
-  if (!content.empty() && content.back() == '\n') content.remove_suffix(1);
-  if (!content.empty() && content.back() == '\r') content.remove_suffix(1);
+  if (!content.empty() && content.back() == '\n') {
+    content.remove_suffix(1);
+    if (!content.empty() && content.back() == '\r') content.remove_suffix(1);
+  }
   line.content = content;
   const std::string_view trimmed = trim(content);
   if (!trimmed.empty() && trimmed.front() == '[') {

@@ -163,6 +163,27 @@ TEST_F(ProfileTest, WriteCreatesTheFileAndKeepsItsLineEnds) {
   EXPECT_EQ(bytes(), "[a]\nx=1\ny=2\n");
 }
 
+TEST_F(ProfileTest, ALoneCarriageReturnIsNoLineEnd) {
+  struct Case {
+    const char* before;
+    const char* after;  // after writing S/k=v, once or twice
+  };
+  const Case cases[] = {
+      {"x\r", "x\r\r\n[S]\r\nk=v\r\n"},
+      {"[S]\r", "[S]\r\r\nk=v\r\n"},
+      {"[S]\nk=old\r", "[S]\nk=v"},
+      {"a\rb\n[S]\n", "a\rb\n[S]\nk=v\n"},
+  };
+  for (const Case& c : cases) {
+    put(c.before);
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_TRUE(ini_write(path_, "S", "k", "v")) << c.before;
+      EXPECT_EQ(ini_read(path_, "S", "k", "default"), "v") << c.before;
+      EXPECT_EQ(bytes(), c.after) << c.before;
+    }
+  }
+}
+
 TEST_F(ProfileTest, RoundTripsTextsOfAnyKind) {
   const std::string values[] = {"",
                                 "0",
