@@ -94,6 +94,18 @@ std::string render(const Token& token) {
   }
 }
 
+// Appends a rendered token, with a blank where SQLite would otherwise read the two as one: two
+// quoted names or two texts side by side (a doubled quote), or "--" and "/*" (a comment).
+void append_rendered(std::string& sql, const std::string& piece) {
+  if (!sql.empty() && !piece.empty()) {
+    const char last = sql.back(), first = piece.front();
+    if ((last == first && (first == '`' || first == '\'' || first == '-')) ||
+        (last == '/' && first == '*'))
+      sql += ' ';
+  }
+  sql += piece;
+}
+
 std::string upper(std::string_view word) {
   std::string out(word);
   for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -145,7 +157,7 @@ std::string join_rendered(const std::vector<Token>& tokens, std::size_t from, st
   std::string out;
   for (std::size_t i = from; i < to; ++i) {
     if (i > from) out += separator;
-    out += render(tokens[i]);
+    append_rendered(out, render(tokens[i]));
   }
   return out;
 }
@@ -292,7 +304,7 @@ bool translate_jet_sql(std::string_view jet, bool as_query, TranslatedSql& out) 
     return translate_create_table(solid, out);
 
   std::string sql;
-  for (const Token& t : tokens) sql += render(t);
+  for (const Token& t : tokens) append_rendered(sql, render(t));
   out.sql = std::move(sql);
   return true;
 }

@@ -18,6 +18,9 @@ TEST(JetSql, RewritesNamesAndTextsForSqlite) {
       {"[考勤 表]", true, "SELECT * FROM `考勤 表`"},
       {"sheet1;", true, "SELECT * FROM `sheet1`"},
       {"sheet1", false, "sheet1"},
+      // Side by side, two names or two texts stay two: SQLite would read a doubled quote.
+      {"SELECT [a][b] FROM t", false, "SELECT `a` `b` FROM t"},
+      {"SELECT 'a'\"b\", [c]`d`", true, "SELECT 'a' 'b', `c` `d`"},
   };
   for (const Case& c : cases) {
     TranslatedSql out;
@@ -41,6 +44,18 @@ TEST(JetSql, CreateTableGetsJetColumnMeaning) {
             "`旷工天数` REAL, `年` INTEGER, `备注` TEXT COLLATE NOCASE)");
   EXPECT_EQ(out.number_columns, (std::vector<std::string>{"正班工时", "旷工天数", "年"}));
   EXPECT_EQ(out.text_columns, (std::vector<std::string>{"姓名", "备注"}));
+}
+
+TEST(JetSql, CreateTableKeepsTheTokensOfATypesArguments) {
+  // Written without blanks, these arguments would become one text, a comment to the line's end
+  // and the start of a comment that swallows the rest.
+  TranslatedSql out;
+  ASSERT_TRUE(translate_jet_sql(
+      "CREATE TABLE t (a VARCHAR('x' 'y'), b DECIMAL(- -1), c CHAR(/ *), d DECIMAL(10,2))", false,
+      out));
+  EXPECT_EQ(out.sql,
+            "CREATE TABLE `t` (`a` VARCHAR('x' 'y') COLLATE NOCASE, `b` DECIMAL(- -1), "
+            "`c` CHAR(/ *) COLLATE NOCASE, `d` DECIMAL(10,2))");
 }
 
 TEST(JetSql, RefusesTextItCannotRead) {
