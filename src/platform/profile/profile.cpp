@@ -280,9 +280,12 @@ bool ini_write(std::string_view file, std::string_view section, std::string_view
     const Line& line = lines[*place.key];
     insert_at = *place.key;
     skip = 1;
-    // The blanks after "=" stay, so "pifu = 3" becomes "pifu = 4".
+    // The blanks after "=" stay, so "pifu = 3" becomes "pifu = 4", unless the value brings its
+    // own: kept, they would pile up with each write of it.
     std::size_t value_start = line.value_at;
-    while (value_start < line.content.size() && is_blank(line.content[value_start])) ++value_start;
+    const bool own_blanks = !gbk_value.empty() && is_blank(gbk_value.front());
+    while (!own_blanks && value_start < line.content.size() && is_blank(line.content[value_start]))
+      ++value_start;
     inserted = std::string(line.content.substr(0, value_start)) + gbk_value +
                std::string(line.raw.substr(line.content.size()));
   } else if (place.section) {
