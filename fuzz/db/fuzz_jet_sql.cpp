@@ -1,8 +1,9 @@
 // Any text as Jet SQL, rewritten as a statement and as a query. A text with a name, a literal or
 // a comment that does not end is refused. A rewritten statement, read by SQLite's rules, ends
-// outside any quote or comment and holds the Jet text's literals as they were, in order, and its
-// names: the same ones, or for a CREATE TABLE those among the names it adds for the table and its
-// columns; a query that is only a table name selects that one name.
+// outside any quote or comment and holds the Jet text's literals and names as they were, in
+// order; a query that is only a table name selects that one name. A CREATE TABLE may drop what it
+// does not carry over (a Counter's arguments) and turn words into names, but makes up no name and
+// no literal and merges none.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -100,16 +101,22 @@ void check(std::string_view jet, const Lexed& input, bool as_query,
   if (!read) return;
   const Lexed sqlite = lex(out.sql, false);
   if (!sqlite.complete) fail("the rewritten statement ends inside a quote or a comment");
-  if (sqlite.texts != input.texts) fail("the literals changed");
   if (out.creates_table) {
-    if (!is_subsequence(input.names, sqlite.names)) fail("a CREATE TABLE lost a name");
+    // Names come from the text's names and words; the arguments of a Counter are dropped.
+    for (const std::string& name : sqlite.names)
+      if (!holds(input.names, name) && jet.find(name) == std::string_view::npos)
+        fail("a CREATE TABLE made up a name");
+    if (!is_subsequence(sqlite.texts, input.texts)) fail("a CREATE TABLE made up a literal");
     if (!holds(sqlite.names, out.table_name)) fail("the table name is not a name");
     if (out.number_ranges.size() != out.number_columns.size())
       fail("number columns and ranges differ in count");
     for (const auto* columns : {&out.number_columns, &out.text_columns})
       for (const std::string& column : *columns)
         if (!holds(sqlite.names, column)) fail("a typed column is not a name");
-  } else if (as_query && statement != nullptr && out.sql != statement->sql) {
+    return;
+  }
+  if (sqlite.texts != input.texts) fail("the literals changed");
+  if (as_query && statement != nullptr && out.sql != statement->sql) {
     // Only a lone table name makes a query another statement than the text.
     if (sqlite.names.size() != 1 || !input.texts.empty() || !out.sql.starts_with("SELECT * FROM "))
       fail("a query rewritten otherwise than the statement is no whole-table select");
