@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace vn::fuzz {
@@ -59,12 +61,22 @@ inline bool is_utf8(std::string_view text) {
   return true;
 }
 
-// A new folder for the files of one fuzzing process, in memory where the machine offers it.
+// A new folder for the files of one fuzzing process, in memory where the machine offers it;
+// removed when the process ends normally (a finding leaves it for a look).
 inline std::string temporary_folder(const char* name) {
+  struct Folders {
+    std::vector<std::string> paths;
+    ~Folders() {
+      std::error_code ignored;
+      for (const std::string& path : paths) std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static Folders folders;
   std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/" : "/tmp/";
   pattern += name;
   pattern += "_XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) std::abort();
+  folders.paths.push_back(pattern);
   return pattern;
 }
 
