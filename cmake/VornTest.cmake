@@ -17,6 +17,15 @@ function(vn_add_bench name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
 endfunction()
 
+# vn_add_fuzz(<name> SOURCES <files...> [LIBS <targets...>])
+# One libFuzzer target; the fuzz build instruments everything it links.
+function(vn_add_fuzz name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+endfunction()
+
 # Adds every folder below the current one that holds a CMakeLists.txt.
 function(vn_add_all_subdirs)
   file(GLOB_RECURSE lists RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)

@@ -94,6 +94,25 @@ std::string render(const Token& token) {
   }
 }
 
+// Appends a rendered token, with a blank where SQLite would otherwise read the two as one: two
+// quoted names or two texts side by side (a doubled quote), or "--" and "/*" (a comment).
+// A letter, digit, "_" or a byte of a multi-byte character: two of them side by side read as one
+// word.
+bool word_byte(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u >= 0x80 || std::isalnum(u) || c == '_';
+}
+
+void append_rendered(std::string& sql, const std::string& piece) {
+  if (!sql.empty() && !piece.empty()) {
+    const char last = sql.back(), first = piece.front();
+    if ((last == first && (first == '`' || first == '\'' || first == '-')) ||
+        (last == '/' && first == '*') || (word_byte(last) && word_byte(first)))
+      sql += ' ';
+  }
+  sql += piece;
+}
+
 std::string upper(std::string_view word) {
   std::string out(word);
   for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -161,7 +180,7 @@ std::string join_rendered(const std::vector<Token>& tokens, std::size_t from, st
   std::string out;
   for (std::size_t i = from; i < to; ++i) {
     if (i > from) out += separator;
-    out += render(tokens[i]);
+    append_rendered(out, render(tokens[i]));
   }
   return out;
 }
@@ -334,7 +353,7 @@ bool translate_jet_sql(std::string_view jet, bool as_query, TranslatedSql& out) 
   // another program made may not, so every text value compares that way on its own.
   std::string sql;
   for (const Token& t : tokens) {
-    sql += render(t);
+    append_rendered(sql, render(t));
     if (t.kind == TokenKind::text || t.kind == TokenKind::param) sql += " COLLATE NOCASE";
   }
   out.sql = std::move(sql);

@@ -73,9 +73,13 @@ struct Line {
 Line parse_line(std::string_view raw) {
   Line line;
   line.raw = raw;
+  // A line ends in "\n" or "\r\n"; a lone "\r" is part of the line's text, so it is never
+  // taken for the file's line end.
   std::string_view content = raw;
-  if (!content.empty() && content.back() == '\n') content.remove_suffix(1);
-  if (!content.empty() && content.back() == '\r') content.remove_suffix(1);
+  if (!content.empty() && content.back() == '\n') {
+    content.remove_suffix(1);
+    if (!content.empty() && content.back() == '\r') content.remove_suffix(1);
+  }
   line.content = content;
   const std::string_view trimmed = trim(content);
   if (!trimmed.empty() && trimmed.front() == '[') {
@@ -266,9 +270,12 @@ bool ini_write(std::string_view file, std::string_view section, std::string_view
     const Line& line = lines[*place.key];
     insert_at = *place.key;
     skip = 1;
-    // The blanks after "=" stay, so "pifu = 3" becomes "pifu = 4".
+    // The blanks after "=" stay, so "pifu = 3" becomes "pifu = 4", unless the value brings its
+    // own: kept, they would pile up with each write of it.
     std::size_t value_start = line.value_at;
-    while (value_start < line.content.size() && is_blank(line.content[value_start])) ++value_start;
+    const bool own_blanks = !gbk_value.empty() && is_blank(gbk_value.front());
+    while (!own_blanks && value_start < line.content.size() && is_blank(line.content[value_start]))
+      ++value_start;
     inserted = std::string(line.content.substr(0, value_start)) + gbk_value +
                std::string(line.raw.substr(line.content.size()));
   } else if (place.section) {

@@ -12,8 +12,8 @@
 //   or single quotes loses them. Any other line (comments, junk) is kept but means nothing.
 // - Section and key names are matched without ASCII letter case; the first matching section and
 //   the first matching key in it count, as on Windows.
-// - Both "\r\n" and "\n" line ends are read; new lines take the file's own line end ("\r\n" for a
-//   new file).
+// - Both "\r\n" and "\n" line ends are read (a lone "\r" belongs to its line's text); new lines
+//   take the file's own line end ("\r\n" for a file that has none yet).
 #pragma once
 
 #include <cstddef>

@@ -41,6 +41,38 @@ bool take_sign(std::string_view& text) {
   return negative;
 }
 
+// Whether a decimal number (digits, an optional point, an optional exponent) is 1 or more in
+// magnitude: the power of ten of its first significant digit, exponent included, is not negative.
+// Only for numbers beyond the range of a double, so a zero never comes here.
+bool at_least_one(std::string_view number) {
+  std::size_t i = 0;
+  std::int64_t integer_digits = 0;  // after leading zeros
+  while (i < number.size() && is_digit(number[i])) {
+    if (integer_digits > 0 || number[i] != '0') ++integer_digits;
+    ++i;
+  }
+  std::int64_t power = integer_digits - 1;
+  if (i < number.size() && number[i] == '.') {
+    ++i;
+    std::int64_t zeros = 0;
+    for (; i < number.size() && number[i] == '0'; ++i) ++zeros;
+    if (integer_digits == 0) power = -1 - zeros;
+    while (i < number.size() && is_digit(number[i])) ++i;
+  }
+  std::int64_t exponent = 0;
+  if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
+    std::string_view digits = number.substr(i + 1);
+    const bool negative = take_sign(digits);
+    // Saturates far beyond any power the digits could make up for.
+    for (char c : digits) {
+      if (!is_digit(c)) break;
+      if (exponent < 1'000'000'000'000) exponent = exponent * 10 + (c - '0');
+    }
+    if (negative) exponent = -exponent;
+  }
+  return power + exponent >= 0;
+}
+
 std::string format_general(double value, int precision) {
   // to_chars with a precision is printf's "%.*g" in the C locale, whatever the process locale is.
   char buffer[64];
@@ -163,12 +195,9 @@ double text_to_number(std::string_view text) {
       std::from_chars(rest.data(), rest.data() + rest.size(), value, std::chars_format::general);
   if (result.ec == std::errc::result_out_of_range) {
     // Too large or too small for a double: what strtod gives, the infinity or 0.
-    std::size_t i = 0;
-    while (i < rest.size() && (is_digit(rest[i]) || rest[i] == '.')) ++i;
-    const bool has_nonzero_digit =
-        rest.substr(0, i).find_first_of("123456789") != std::string_view::npos;
-    const bool negative_exponent = i + 1 < rest.size() && rest[i + 1] == '-';
-    value = has_nonzero_digit && !negative_exponent ? std::numeric_limits<double>::infinity() : 0.0;
+    const std::string_view number =
+        rest.substr(0, static_cast<std::size_t>(result.ptr - rest.data()));
+    value = at_least_one(number) ? std::numeric_limits<double>::infinity() : 0.0;
   } else if (result.ec != std::errc()) {
     return 0;
   }

@@ -20,6 +20,12 @@ TEST(JetSql, RewritesNamesAndTextsForSqlite) {
       {"[考勤 表]", true, "SELECT * FROM `考勤 表`"},
       {"sheet1;", true, "SELECT * FROM `sheet1`"},
       {"sheet1", false, "sheet1"},
+      // Side by side, two names or two texts stay two: SQLite would read a doubled quote.
+      {"SELECT [a][b] FROM t", false, "SELECT `a` `b` FROM t"},
+      {"SELECT 'a'\"b\", [c]`d`", true, "SELECT 'a' COLLATE NOCASE'b' COLLATE NOCASE, `c` `d`"},
+      // The collation written after a text keeps a word that followed it a word of its own.
+      {"SELECT * FROM t WHERE a='x'AND b=?OR c=1", true,
+       "SELECT * FROM t WHERE a='x' COLLATE NOCASE AND b=? COLLATE NOCASE OR c=1"},
   };
   for (const Case& c : cases) {
     TranslatedSql out;
@@ -74,6 +80,18 @@ TEST(JetSql, DeclaredTypesGetTheirJetMeaning) {
       EXPECT_EQ(type.range.second, c.high) << c.declared;
     }
   }
+}
+
+TEST(JetSql, CreateTableKeepsTheTokensOfATypesArguments) {
+  // Written without blanks, these arguments would become one text, a comment to the line's end
+  // and the start of a comment that swallows the rest.
+  TranslatedSql out;
+  ASSERT_TRUE(translate_jet_sql(
+      "CREATE TABLE t (a VARCHAR('x' 'y'), b DECIMAL(- -1), c CHAR(/ *), d DECIMAL(10,2))", false,
+      out));
+  EXPECT_EQ(out.sql,
+            "CREATE TABLE `t` (`a` VARCHAR('x' 'y') COLLATE NOCASE, `b` DECIMAL(- -1), "
+            "`c` CHAR(/ *) COLLATE NOCASE, `d` DECIMAL(10,2))");
 }
 
 TEST(JetSql, RefusesTextItCannotRead) {

@@ -163,6 +163,32 @@ TEST_F(ProfileTest, WriteCreatesTheFileAndKeepsItsLineEnds) {
   EXPECT_EQ(bytes(), "[a]\nx=1\ny=2\n");
 }
 
+TEST_F(ProfileTest, AWriteReadsBackAndARepeatLeavesTheFileAsItIs) {
+  struct Case {
+    const char* before;
+    const char* value;
+    const char* after;  // after writing S/k, once or twice
+  };
+  const Case cases[] = {
+      // A lone "\r" is line text, never the file's line end.
+      {"x\r", "v", "x\r\r\n[S]\r\nk=v\r\n"},
+      {"[S]\r", "v", "[S]\r\r\nk=v\r\n"},
+      {"[S]\nk=old\r", "v", "[S]\nk=v"},
+      {"a\rb\n[S]\n", "v", "a\rb\n[S]\nk=v\n"},
+      // A value with blanks of its own replaces those after "=".
+      {"[S]\nk = old\n", " 'v' ", "[S]\nk = 'v' \n"},
+      {"[S]\nk = old\n", "v", "[S]\nk = v\n"},
+  };
+  for (const Case& c : cases) {
+    put(c.before);
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_TRUE(ini_write(path_, "S", "k", c.value)) << c.before;
+      EXPECT_EQ(ini_read(path_, "S", "k", "default"), "v") << c.before;
+      EXPECT_EQ(bytes(), c.after) << c.before << " round " << round;
+    }
+  }
+}
+
 TEST_F(ProfileTest, RoundTripsTextsOfAnyKind) {
   const std::string values[] = {"",
                                 "0",

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 #include <thread>
@@ -78,8 +79,32 @@ TEST(TextToNumber, TakesTheLongestLeadingDecimalNumber) {
       {"1e-400", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(text_to_number(c.text), c.value) << c.text;
-  EXPECT_EQ(text_to_number("1e400"), std::numeric_limits<double>::infinity());
-  EXPECT_EQ(text_to_number("-1e400"), -std::numeric_limits<double>::infinity());
+}
+
+TEST(TextToNumber, GivesInfinityAboveTheRangeAndZeroBelowIt) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const std::string zeros_309(309, '0');
+  const std::string zeros_400(400, '0');
+  const std::pair<std::string, double> cases[] = {
+      {"1e400", inf},
+      {"-1e400", -inf},
+      {"1e-400", 0},
+      // Only an "e" starts an exponent: what follows the digits says nothing else.
+      {"1" + zeros_309 + " -", inf},
+      {"1" + zeros_309 + "e-", inf},
+      {"1" + zeros_309 + "e-2", 1e307},
+      {"0." + zeros_400 + "1", 0},
+      {"-0." + zeros_400 + "1", -0.0},
+      {"0.001e312", inf},
+      {"1000e-330", 0},
+      {"0.01e-322", 0},
+      {"1e99999999999999999999999", inf},
+      {"1e-99999999999999999999999", 0},
+  };
+  for (const auto& [text, value] : cases) {
+    EXPECT_EQ(text_to_number(text), value) << text.substr(0, 12) << "... (" << text.size() << ")";
+    EXPECT_EQ(std::signbit(text_to_number(text)), std::signbit(value)) << text.substr(0, 12);
+  }
 }
 
 TEST(TextToInteger, TakesTheLeadingDigits) {
