@@ -25,23 +25,3 @@ function(vn_add_fuzz name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
 endfunction()
-
-# Adds every folder below the current one that holds a CMakeLists.txt.
-function(vn_add_all_subdirs)
-  file(GLOB_RECURSE lists RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
-  list(SORT lists)
-  foreach(list_file IN LISTS lists)
-    get_filename_component(dir ${list_file} DIRECTORY)
-    add_subdirectory(${dir})
-  endforeach()
-endfunction()
-
-# Includes every *.cmake file of the current source folder, in name order: a folder whose groups
-# of targets each bring their own file. A macro, so each file runs in the folder's own scope.
-macro(vn_include_parts)
-  file(GLOB _vn_parts ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
-  list(SORT _vn_parts)
-  foreach(_vn_part IN LISTS _vn_parts)
-    include(${_vn_part})
-  endforeach()
-endmacro()
