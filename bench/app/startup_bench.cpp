@@ -67,6 +67,7 @@ QApplication& app() {
   static int argc = 1;
   static char name[] = "bench_app";
   static char* argv[] = {name, nullptr};
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   static QApplication* a = new QApplication(argc, argv);
   return *a;
 }

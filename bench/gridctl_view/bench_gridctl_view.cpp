@@ -50,9 +50,13 @@ struct Screen {
   }
 };
 
+// Made on first use and released in main while the application still exists: a widget destroyed
+// after it crashes.
+std::unique_ptr<Screen> the_screen;
+
 Screen& screen() {
-  static Screen s;
-  return s;
+  if (!the_screen) the_screen = std::make_unique<Screen>();
+  return *the_screen;
 }
 
 void BM_DrawTopScreen(benchmark::State& state) {
@@ -133,6 +137,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
+  the_screen.reset();
   benchmark::Shutdown();
   return 0;
 }
