@@ -65,7 +65,6 @@ void read_through_record_sets(vn::AttendanceDb& db, vn::FieldValue& value) {
         numbers += value.number;
     }
   }
-  db.close_record_set(rs);
   benchmark::DoNotOptimize(numbers);
   benchmark::DoNotOptimize(text_bytes);
 }
@@ -148,7 +147,6 @@ void BM_WagePattern(benchmark::State& state) {
           db.db_query("SELECT * FROM [s] WHERE 姓名 = ? and 年 = ?", {employee(e), "2018"});
       for (db.move_first(rs); !db.at_end(rs); db.move_next(rs))
         for (const int position : {4, 5, 7, 8, 9, 10}) sums += db.field(rs, position).to_double();
-      db.close_record_set(rs);
     }
     benchmark::DoNotOptimize(sums);
   }

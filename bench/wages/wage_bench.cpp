@@ -97,7 +97,6 @@ void BM_GroupedSumPass(benchmark::State& state) {
         db.read_field(records, position, value);
         total += value.number;
       }
-    db.close_record_set(records);
     if (rows != kEmployees) state.SkipWithError("wrong number of groups");
     benchmark::DoNotOptimize(total);
   }
@@ -116,7 +115,6 @@ void BM_OneStatementPerName(benchmark::State& state) {
       const std::string name = db.field(all, 2).to_text();
       if (seen.insert(name).second) vn::collect_employee_rows(db, kTable, name, period, rows);
     }
-    db.close_record_set(all);
     if (rows.size() != kEmployees) state.SkipWithError("wrong number of rows");
   }
 }

@@ -1,6 +1,7 @@
 // The start-up sequence and the end of the main window.
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "app/globals.h"
 #include "app/main_window.h"
@@ -51,11 +52,8 @@ void MainWindow::on_main_created() {
   bind_current_sheet(context_, true);
   if (db.db_open(g.current_database_path, "", password)) {
     g.current_query = select_month_statement(g.current_table, clock_now().month);
-    const RecordSet records = db.db_query(g.current_query);
-    if (!db.at_end(records))
-      fill_grid_from_records(context_, records);
-    else if (records != 0)
-      db.close_record_set(records);
+    RecordSet records = db.db_query(g.current_query);
+    if (!db.at_end(records)) fill_grid_from_records(context_, std::move(records));
   } else {
     message_box(QStringLiteral("打开考勤数据库失败"), QString(), kIconWarning);
   }

@@ -1,6 +1,7 @@
 #include "app/sheet_view.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "grid/grid_layouts.h"
 #include "platform/profile/profile.h"
@@ -76,7 +77,6 @@ void fill_grid_from_records(ProgramContext& context, RecordSet records) {
       grid.set_cell_text(r, position - 1, value.to_text());
     }
   }
-  if (records != 0) db.close_record_set(records);
   grid.end_batch();
   // The cell under a still cursor now shows another record: an edit there compares with it.
   note_grid_cursor(context);
@@ -84,23 +84,22 @@ void fill_grid_from_records(ProgramContext& context, RecordSet records) {
 }
 
 void fill_grid_from_records(ProgramContext& context) {
-  const RecordSet records =
-      context.attendance_db.db_query(select_all_statement(globals().current_table));
-  fill_grid_from_records(context, records);
+  fill_grid_from_records(
+      context, context.attendance_db.db_query(select_all_statement(globals().current_table)));
 }
 
 void reload_sheet(ProgramContext& context) {
-  const RecordSet records =
-      context.attendance_db.db_query(select_all_statement(globals().current_table));
-  fill_grid_from_records(context, records);
+  RecordSet records = context.attendance_db.db_query(select_all_statement(globals().current_table));
+  const bool found = static_cast<bool>(records);
+  fill_grid_from_records(context, std::move(records));
   // The grid shows the sheet again (after a wage result, say): edits and record commands must
   // reach it, not be dropped as free-table edits.
-  if (records != 0) bind_current_sheet(context, true);
+  if (found) bind_current_sheet(context, true);
 }
 
 void requery_into_grid(ProgramContext& context) {
-  const RecordSet records = context.attendance_db.db_query(globals().current_query);
-  if (records != 0) fill_grid_from_records(context, records);
+  RecordSet records = context.attendance_db.db_query(globals().current_query);
+  if (records) fill_grid_from_records(context, std::move(records));
 }
 
 void close_database(ProgramContext& context) {

@@ -33,8 +33,8 @@ void tell_records_not_shown(ProgramContext& context, std::int64_t shown, std::in
                             std::string_view note = {});
 
 // Resets the main grid to the attendance layout and writes record k of the set to grid row k,
-// appending rows as needed; closes the set. A 0 set leaves the empty layout. Records beyond the
-// grid's last row are not shown, and the user is told how many.
+// appending rows as needed; the set closes on return. An empty set leaves the empty layout. Records
+// beyond the grid's last row are not shown, and the user is told how many.
 void fill_grid_from_records(ProgramContext& context, RecordSet records);
 // The same with all records of current_table.
 void fill_grid_from_records(ProgramContext& context);

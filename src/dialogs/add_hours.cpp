@@ -63,11 +63,10 @@ bool read_stored_ranges(AttendanceDb& db, std::string_view table, const RecordCo
   const std::string sql = "select [ID],[加班时间],[请假时间] from " + bracketed_identifier(table) +
                           where_clause(condition, params);
   const RecordSet rs = db.db_query(sql, params);
-  if (rs == 0) return false;
+  if (!rs) return false;
   for (; !db.at_end(rs); db.move_next(rs))
     out.push_back(
         {db.field(rs, 1).to_text(), db.field(rs, 2).to_text(), db.field(rs, 3).to_text()});
-  db.close_record_set(rs);
   return true;
 }
 
@@ -177,9 +176,7 @@ bool has_records(AttendanceDb& db, std::string_view table, const RecordCondition
   const std::string sql =
       "select [日期] from " + bracketed_identifier(table) + where_clause(condition, params);
   const RecordSet rs = db.db_query(sql, params);
-  const bool found = rs != 0 && !db.at_end(rs);
-  if (rs != 0) db.close_record_set(rs);
-  return found;
+  return !db.at_end(rs);
 }
 
 void read_record_fields(AttendanceDb& db, std::string_view table, const RecordCondition& condition,
@@ -188,12 +185,9 @@ void read_record_fields(AttendanceDb& db, std::string_view table, const RecordCo
   const std::string sql =
       "select * from " + bracketed_identifier(table) + where_clause(condition, params);
   const RecordSet rs = db.db_query(sql, params);
-  if (rs == 0) return;
-  if (!db.at_end(rs)) {
-    for (const FieldRequest& f : fields)
-      if (f.out) *f.out = db.field(rs, f.column).to_text();
-  }
-  db.close_record_set(rs);
+  if (db.at_end(rs)) return;
+  for (const FieldRequest& f : fields)
+    if (f.out) *f.out = db.field(rs, f.column).to_text();
 }
 
 std::string exclusion_text(std::string_view excluded_box) {

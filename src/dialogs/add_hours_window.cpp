@@ -158,7 +158,6 @@ void AddHoursWindow::on_add_hours_created() {
                                     " order by [ID]");
   std::vector<std::string> names;
   for (; !db_.at_end(rs); db_.move_next(rs)) names.push_back(db_.field(rs, 1).to_text());
-  if (rs != 0) db_.close_record_set(rs);
   for (const std::string& name : distinct_employees(names))
     list_view_append(employee_list, QString::fromStdString(name));
 

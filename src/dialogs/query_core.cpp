@@ -72,7 +72,6 @@ std::vector<std::string> query_name_items(AttendanceDb& db, std::string_view tab
     db.read_field(records, 2, value);
     names.push_back(value.to_text());
   }
-  if (records != 0) db.close_record_set(records);
   return names;
 }
 
@@ -84,7 +83,8 @@ int run_attendance_query(ProgramContext& context, const QueryBoxes& boxes) {
   // a re-run, which then fails as well and leaves the grid as it is.
   g.current_query = statement.compares_number_with_text ? std::string() : statement.sql;
   AttendanceDb& db = context.attendance_db;
-  const RecordSet records = statement.compares_number_with_text ? 0 : db.db_query(statement.sql);
+  const RecordSet records =
+      statement.compares_number_with_text ? RecordSet() : db.db_query(statement.sql);
 
   GridModel& grid = context.main_grid;
   grid.begin_batch();
@@ -120,11 +120,10 @@ int run_attendance_query(ProgramContext& context, const QueryBoxes& boxes) {
     for (int position : kNumberFields)
       grid.set_cell_text(totals, position - 1, number_to_text(sums[position]));
   }
-  if (records != 0) db.close_record_set(records);
   grid.end_batch();
   note_grid_cursor(context);
   // The grid shows records of the sheet: a wage result's free-table mode ends here.
-  if (records != 0) bind_current_sheet(context, true);
+  if (records) bind_current_sheet(context, true);
   tell_records_not_shown(context, shown, count - shown, "，总计行合计了全部记录");
   return shown;
 }

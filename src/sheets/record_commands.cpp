@@ -29,14 +29,13 @@ std::string sheet() { return bracketed_identifier(globals().current_table); }
 std::optional<int> record_id_of(AttendanceDb& db, const std::string& sql,
                                 const std::vector<std::string>& params, bool last) {
   const RecordSet records = db.db_query(sql, params);
-  if (records == 0) return std::nullopt;
+  if (!records) return std::nullopt;
   if (last) db.move_last(records);
   std::optional<int> id;
   if (!db.at_end(records)) {
     const FieldValue value = db.field(records, 1);
     if (value.is_number()) id = value.to_int();
   }
-  db.close_record_set(records);
   return id;
 }
 
@@ -50,10 +49,7 @@ std::optional<int> read_back_record_id(AttendanceDb& db, const std::string& name
 bool name_has_record(AttendanceDb& db, const std::string& name) {
   const RecordSet records =
       db.db_query("select [姓名] from " + sheet() + " where [姓名]=?", {name});
-  if (records == 0) return false;
-  const bool found = !db.at_end(records);
-  db.close_record_set(records);
-  return found;
+  return !db.at_end(records);
 }
 
 // The topmost row of the run of rows with an empty ID cell at the bottom of the grid; -1 when

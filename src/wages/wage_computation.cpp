@@ -51,20 +51,19 @@ void add_field(WageSums& sums, int index, const FieldValue& value) {
 // all records, one per employee as the database tells names apart, then one statement per name.
 bool collect_all_rows_by_name(AttendanceDb& db, std::string_view table, const WagePeriod& period,
                               std::vector<WageRow>& rows) {
-  const RecordSet records = db.db_query(select_all_statement(table));
-  if (db.at_end(records)) {
-    if (records != 0) db.close_record_set(records);
-    return false;
-  }
   std::vector<std::string> names;
-  std::unordered_map<std::string, bool> seen;
-  FieldValue value;
-  for (db.move_first(records); !db.at_end(records); db.move_next(records)) {
-    db.read_field(records, 2, value);
-    std::string name = value.to_text();
-    if (seen.emplace(ascii_case_key(name), true).second) names.push_back(std::move(name));
+  {
+    // Closed before the statements per name: the whole sheet need not stay in memory for them.
+    const RecordSet records = db.db_query(select_all_statement(table));
+    if (db.at_end(records)) return false;
+    std::unordered_map<std::string, bool> seen;
+    FieldValue value;
+    for (db.move_first(records); !db.at_end(records); db.move_next(records)) {
+      db.read_field(records, 2, value);
+      std::string name = value.to_text();
+      if (seen.emplace(ascii_case_key(name), true).second) names.push_back(std::move(name));
+    }
   }
-  db.close_record_set(records);
   for (const std::string& name : names) collect_employee_rows(db, table, name, period, rows);
   return true;
 }
@@ -121,10 +120,7 @@ void collect_employee_rows(AttendanceDb& db, std::string_view table, const std::
   params.push_back(name);
   params.insert(params.end(), period.values.begin(), period.values.end());
   const RecordSet records = db.db_query(sql, params);
-  if (db.at_end(records)) {
-    if (records != 0) db.close_record_set(records);
-    return;
-  }
+  if (db.at_end(records)) return;
   WageRow row;
   row.name = name;
   FieldValue value;
@@ -134,7 +130,6 @@ void collect_employee_rows(AttendanceDb& db, std::string_view table, const std::
       add_field(row.sums, static_cast<int>(i), value);
     }
   }
-  db.close_record_set(records);
   rows.push_back(std::move(row));
 }
 
@@ -151,11 +146,8 @@ bool collect_all_rows(AttendanceDb& db, std::string_view table, const WagePeriod
   if (filtered) sql += ",(" + period.condition + ")";
   sql += " from " + bracketed_identifier(table);
   const RecordSet records = db.db_query(sql, filtered ? period.values : std::vector<std::string>{});
-  if (records == 0) return collect_all_rows_by_name(db, table, period, rows);
-  if (db.at_end(records)) {
-    db.close_record_set(records);
-    return false;
-  }
+  if (!records) return collect_all_rows_by_name(db, table, period, rows);
+  if (db.at_end(records)) return false;
 
   struct Group {
     WageSums sums;
@@ -205,7 +197,6 @@ bool collect_all_rows(AttendanceDb& db, std::string_view table, const WagePeriod
       add_field(g.sums, static_cast<int>(i), value);
     }
   }
-  db.close_record_set(records);
 
   for (auto& [employee, group] : names) {
     const Group& g = groups[static_cast<std::size_t>(group)];

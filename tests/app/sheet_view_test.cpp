@@ -33,7 +33,11 @@ class SheetView : public ::testing::Test {
     globals().settings_path = folder.file("kqbpz.ini");
     globals().current_database_path = database;
   }
-  void TearDown() override { free_globals(); }
+  void TearDown() override {
+    // Every routine gives back the record sets it opened.
+    EXPECT_EQ(context.attendance_db.open_record_sets(), 0u);
+    free_globals();
+  }
 
   void open(const std::string& table) {
     ASSERT_TRUE(context.attendance_db.db_open(database, "", "pw"));
@@ -51,7 +55,6 @@ class SheetView : public ::testing::Test {
     const RecordSet rs =
         context.attendance_db.db_query("select [姓名] from [表] where [ID]=" + std::to_string(id));
     const std::string name = context.attendance_db.field(rs, 1).to_text();
-    context.attendance_db.close_record_set(rs);
     return name;
   }
 

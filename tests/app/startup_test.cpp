@@ -386,7 +386,6 @@ TEST_F(Running, NewSheetDifferingOnlyInCaseIsBoundWithoutATableAndKeepsTheFile) 
   EXPECT_EQ(tables, (std::vector<std::string>{"一月", "Week"}));
   RecordSet rs = context.attendance_db.db_query("select [姓名] from [Week]");
   EXPECT_EQ(context.attendance_db.field(rs, 1).to_text(), "甲");
-  context.attendance_db.close_record_set(rs);
 }
 
 // Names SQLite or the database layer keeps for itself: the sheet cannot be made, and the flow
@@ -396,7 +395,6 @@ TEST_F(Running, NewSheetNamesTheLayerCannotMakeAreRefused) {
   AttendanceDb& db = context.attendance_db;
   RecordSet rs = db.db_query("select name from sqlite_master where type = 'index'");
   const std::string own_index = db.field(rs, 1).text;
-  db.close_record_set(rs);
   ASSERT_FALSE(own_index.empty());
   // An index from a file written before the layer's objects had their prefix.
   ASSERT_TRUE(db.db_execute("create index [vn_name_index_旧] on [一月] ([年])"));
@@ -684,7 +682,6 @@ TEST_F(Running, TableMenuEditsTheRecordsOrTheFreeTable) {
   EXPECT_EQ(cell(1, 3), number_to_text(expected));
   RecordSet rs = context.attendance_db.db_query("select [正班工时] from [一月]");
   EXPECT_EQ(context.attendance_db.field(rs, 1).to_double(), expected);
-  context.attendance_db.close_record_set(rs);
   const int rows = context.main_grid.rows();
   window->on_main_menu_add_row_chosen();
   EXPECT_EQ(responder.messages().value(0),

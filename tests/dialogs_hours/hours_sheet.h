@@ -54,7 +54,6 @@ class HoursSheet {
       auto f = [&](int position) { return db.field(rs, position).to_text(); };
       out.push_back({f(2), f(3), f(4), f(5), f(6), f(7), f(8), f(9), f(10), f(11)});
     }
-    db.close_record_set(rs);
     return out;
   }
 

@@ -123,7 +123,7 @@ TEST_F(Query, ADateBoxWithoutANumberFailsNowAndOnEveryReRun) {
     EXPECT_EQ(cell(0, 1), "姓名");
     EXPECT_EQ(cell(1, 1), "");
     EXPECT_EQ(cell(2, 1), "");
-    EXPECT_EQ(context.attendance_db.db_query(globals().current_query), 0);
+    EXPECT_FALSE(context.attendance_db.db_query(globals().current_query));
     context.main_grid.set_cell_text(1, 1, "shown since");
     requery_into_grid(context);
     EXPECT_EQ(cell(1, 1), "shown since");

@@ -60,6 +60,8 @@ class RecordsTest : public ::testing::Test {
   }
   void TearDown() override {
     clock_set(std::nullopt);
+    // Every routine gives back the record sets it opened.
+    EXPECT_EQ(context.attendance_db.open_record_sets(), 0u);
     context.attendance_db.db_close();
     free_globals();
   }

@@ -47,6 +47,8 @@ class SheetFixture : public ::testing::Test {
     ASSERT_TRUE(context.attendance_db.db_open(path, "", kPassword));
   }
   void TearDown() override {
+    // Every routine gives back the record sets it opened.
+    EXPECT_EQ(context.attendance_db.open_record_sets(), 0u);
     context.attendance_db.db_close();
     free_globals();
   }

@@ -269,7 +269,6 @@ TEST_F(WageComputation, OnePassMatchesOneStatementPerName) {
       if (seen.insert(ascii_case_key(name)).second)
         collect_employee_rows(context.attendance_db, kSheet, name, period, by_name);
     }
-    context.attendance_db.close_record_set(all);
 
     ASSERT_EQ(fast.size(), by_name.size());
     for (std::size_t i = 0; i < fast.size(); ++i) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace vn {
 namespace {
@@ -67,7 +68,7 @@ std::string build_connection_text(std::string_view path, std::string_view user,
 struct AttendanceDb::Records {
   Records(std::size_t columns, BlockPool& pool) : store(columns, pool) {}
 
-  RecordSet handle = 0;
+  std::uint64_t id = 0;
   std::vector<std::string> names;
   RecordStore store;
   std::ptrdiff_t position = 0;  // -1 before the first record, rows after the last
@@ -75,6 +76,24 @@ struct AttendanceDb::Records {
   std::ptrdiff_t rows() const { return static_cast<std::ptrdiff_t>(store.rows()); }
   bool has_current() const { return position >= 0 && position < rows(); }
 };
+
+RecordSet::RecordSet(RecordSet&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), id_(std::exchange(other.id_, 0)) {}
+
+RecordSet& RecordSet::operator=(RecordSet&& other) noexcept {
+  if (this != &other) {
+    close();
+    db_ = std::exchange(other.db_, nullptr);
+    id_ = std::exchange(other.id_, 0);
+  }
+  return *this;
+}
+
+void RecordSet::close() {
+  if (id_ != 0) db_->close_record_set(id_);
+  db_ = nullptr;
+  id_ = 0;
+}
 
 AttendanceDb::AttendanceDb() = default;
 
@@ -399,20 +418,20 @@ RecordSet AttendanceDb::db_query(std::string_view sql, const std::vector<std::st
   std::lock_guard lock(mutex_);
   if (!db_) {
     last_error_ = "not open";
-    return 0;
+    return {};
   }
   TranslatedSql translated;
   if (!translate_jet_sql(sql, true, translated)) {
     last_error_ = "the statement cannot be read";
-    return 0;
+    return {};
   }
   StatementGuard guard;
-  if (!prepare(translated.sql, params, guard.stmt)) return 0;
+  if (!prepare(translated.sql, params, guard.stmt)) return {};
   sqlite3_stmt* stmt = guard.stmt;
   const int columns = sqlite3_column_count(stmt);
   if (columns == 0) {
     last_error_ = "the statement returns no records";
-    return 0;
+    return {};
   }
   auto records = std::make_unique<Records>(static_cast<std::size_t>(columns), pool_);
   std::vector<FieldKind> kinds(static_cast<std::size_t>(columns));
@@ -429,71 +448,70 @@ RecordSet AttendanceDb::db_query(std::string_view sql, const std::vector<std::st
   }
   if (rc != SQLITE_DONE) {
     note_error();
-    return 0;
+    return {};
   }
   records->position = 0;
-  records->handle = next_handle_++;
-  if (next_handle_ <= 0) next_handle_ = 1;
-  const RecordSet handle = records->handle;
+  records->id = next_id_++;
+  const std::uint64_t id = records->id;
   record_sets_.push_back(std::move(records));
-  return handle;
+  return RecordSet(this, id);
 }
 
-AttendanceDb::Records* AttendanceDb::find(RecordSet rs) const {
-  if (rs == 0 || !db_) return nullptr;
+AttendanceDb::Records* AttendanceDb::find(const RecordSet& rs) const {
+  if (rs.db_ != this || rs.id_ == 0 || !db_) return nullptr;
   for (const auto& records : record_sets_)
-    if (records->handle == rs) return records.get();
+    if (records->id == rs.id_) return records.get();
   return nullptr;
 }
 
-void AttendanceDb::move_first(RecordSet rs) {
+void AttendanceDb::move_first(const RecordSet& rs) {
   std::lock_guard lock(mutex_);
   if (Records* r = find(rs)) r->position = 0;
 }
 
-void AttendanceDb::move_next(RecordSet rs) {
+void AttendanceDb::move_next(const RecordSet& rs) {
   std::lock_guard lock(mutex_);
   Records* r = find(rs);
   if (r != nullptr && r->position < r->rows()) ++r->position;
 }
 
-void AttendanceDb::move_previous(RecordSet rs) {
+void AttendanceDb::move_previous(const RecordSet& rs) {
   std::lock_guard lock(mutex_);
   Records* r = find(rs);
   if (r != nullptr && r->position >= 0) --r->position;
 }
 
-void AttendanceDb::move_last(RecordSet rs) {
+void AttendanceDb::move_last(const RecordSet& rs) {
   std::lock_guard lock(mutex_);
   Records* r = find(rs);
   if (r != nullptr) r->position = r->rows() == 0 ? 0 : r->rows() - 1;
 }
 
-bool AttendanceDb::at_end(RecordSet rs) const {
+bool AttendanceDb::at_end(const RecordSet& rs) const {
   std::lock_guard lock(mutex_);
   const Records* r = find(rs);
   return r == nullptr || r->rows() == 0 || r->position >= r->rows();
 }
 
-bool AttendanceDb::before_start(RecordSet rs) const {
+bool AttendanceDb::before_start(const RecordSet& rs) const {
   std::lock_guard lock(mutex_);
   const Records* r = find(rs);
   return r == nullptr || r->rows() == 0 || r->position < 0;
 }
 
-int AttendanceDb::field_count(RecordSet rs) const {
+int AttendanceDb::field_count(const RecordSet& rs) const {
   std::lock_guard lock(mutex_);
   const Records* r = find(rs);
   return r == nullptr ? 0 : static_cast<int>(r->store.columns());
 }
 
-std::int64_t AttendanceDb::record_count(RecordSet rs) const {
+std::int64_t AttendanceDb::record_count(const RecordSet& rs) const {
   std::lock_guard lock(mutex_);
   const Records* r = find(rs);
   return r == nullptr ? 0 : r->rows();
 }
 
-bool AttendanceDb::read_field(RecordSet rs, int position, FieldValue& out) const {
+bool AttendanceDb::read_field(const RecordSet& rs, int position, FieldValue& out) const {
   std::lock_guard lock(mutex_);
   out.kind = FieldKind::empty;
   out.number = 0;
@@ -512,13 +530,13 @@ bool AttendanceDb::read_field(RecordSet rs, int position, FieldValue& out) const
   return true;
 }
 
-FieldValue AttendanceDb::field(RecordSet rs, int position) const {
+FieldValue AttendanceDb::field(const RecordSet& rs, int position) const {
   FieldValue value;
   read_field(rs, position, value);
   return value;
 }
 
-FieldValue AttendanceDb::field(RecordSet rs, std::string_view name) const {
+FieldValue AttendanceDb::field(const RecordSet& rs, std::string_view name) const {
   int position = 0;
   {
     std::lock_guard lock(mutex_);
@@ -530,13 +548,19 @@ FieldValue AttendanceDb::field(RecordSet rs, std::string_view name) const {
   return position == 0 ? FieldValue{} : field(rs, position);
 }
 
-void AttendanceDb::close_record_set(RecordSet rs) {
+void AttendanceDb::close_record_set(std::uint64_t id) {
   std::lock_guard lock(mutex_);
-  if (rs == 0) {
-    record_sets_.clear();
-    return;
-  }
-  std::erase_if(record_sets_, [rs](const auto& records) { return records->handle == rs; });
+  std::erase_if(record_sets_, [id](const auto& records) { return records->id == id; });
+}
+
+void AttendanceDb::close_all_record_sets() {
+  std::lock_guard lock(mutex_);
+  record_sets_.clear();
+}
+
+std::size_t AttendanceDb::open_record_sets() const {
+  std::lock_guard lock(mutex_);
+  return record_sets_.size();
 }
 
 bool AttendanceDb::begin_transaction() {

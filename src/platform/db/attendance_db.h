@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -19,8 +20,31 @@ struct sqlite3_stmt;
 
 namespace vn {
 
-// A record-set handle; 0 stands for none (a failed query).
-using RecordSet = int;
+class AttendanceDb;
+
+// The records one query found, closed when the handle goes out of scope. An empty handle (false)
+// stands for a failed query. A handle must not outlive its connection; once the connection is
+// closed or reopened it reads as an empty record set.
+class RecordSet {
+ public:
+  RecordSet() = default;
+  ~RecordSet() { close(); }
+  RecordSet(RecordSet&& other) noexcept;
+  RecordSet& operator=(RecordSet&& other) noexcept;
+  RecordSet(const RecordSet&) = delete;
+  RecordSet& operator=(const RecordSet&) = delete;
+
+  explicit operator bool() const { return id_ != 0; }
+  // Gives the records back before the end of the scope; harmless on an empty handle.
+  void close();
+
+ private:
+  friend class AttendanceDb;
+  RecordSet(AttendanceDb* db, std::uint64_t id) : db_(db), id_(id) {}
+
+  AttendanceDb* db_ = nullptr;
+  std::uint64_t id_ = 0;
+};
 
 // What the layer adds to a file beside a table (the triggers that hold its columns to their
 // types, the name index) is named with this prefix. No table may take a name beginning with it,
@@ -62,8 +86,8 @@ class AttendanceDb {
   // proved the file, for listing or reopening that same file. Never show, log or store it.
   std::string open_password() const;
 
-  // Runs a SELECT (or a bare table name) and keeps all of its records; 0 when the statement
-  // fails, the text is empty or no connection is open. "?" take the values in order.
+  // Runs a SELECT (or a bare table name) and keeps all of its records; an empty handle when the
+  // statement fails, the text is empty or no connection is open. "?" take the values in order.
   RecordSet db_query(std::string_view sql, const std::vector<std::string>& params = {});
   // Runs one statement with its "?" values (as texts; number columns convert a numeric text and
   // refuse any other). false for an empty or failed statement, a value count that does not
@@ -71,24 +95,27 @@ class AttendanceDb {
   bool db_execute(std::string_view sql, const std::vector<std::string>& params = {});
 
   // A record set is on its first record after the query. at_end and before_start are true for
-  // a 0 handle, an unknown handle, an empty record set, and when no connection is open.
-  void move_first(RecordSet rs);
-  void move_next(RecordSet rs);
-  void move_previous(RecordSet rs);
-  void move_last(RecordSet rs);
-  bool at_end(RecordSet rs) const;
-  bool before_start(RecordSet rs) const;
-  int field_count(RecordSet rs) const;
-  // How many records the set holds; 0 for a 0 or unknown handle.
-  std::int64_t record_count(RecordSet rs) const;
+  // an empty handle, a closed one or one of another connection, an empty record set, and when
+  // no connection is open.
+  void move_first(const RecordSet& rs);
+  void move_next(const RecordSet& rs);
+  void move_previous(const RecordSet& rs);
+  void move_last(const RecordSet& rs);
+  bool at_end(const RecordSet& rs) const;
+  bool before_start(const RecordSet& rs) const;
+  int field_count(const RecordSet& rs) const;
+  // How many records the set holds; 0 for an empty, closed or unknown handle.
+  std::int64_t record_count(const RecordSet& rs) const;
   // A field of the current record by 1-based position or exact column name (case included);
   // empty when there is no such field or no current record.
-  FieldValue field(RecordSet rs, int position) const;
-  FieldValue field(RecordSet rs, std::string_view name) const;
+  FieldValue field(const RecordSet& rs, int position) const;
+  FieldValue field(const RecordSet& rs, std::string_view name) const;
   // The same into `out`, reusing its text buffer: for loops over many records.
-  bool read_field(RecordSet rs, int position, FieldValue& out) const;
-  // Closes one record set; 0 closes all of them.
-  void close_record_set(RecordSet rs);
+  bool read_field(const RecordSet& rs, int position, FieldValue& out) const;
+  // Closes every record set of the connection; their handles then read as empty.
+  void close_all_record_sets();
+  // How many record sets are open: a handle closes its own, so this stays small.
+  std::size_t open_record_sets() const;
 
   // Statements between begin_transaction and commit_transaction are stored together or not at
   // all: a rollback, a failed commit, closing the connection or the program being killed drops
@@ -109,8 +136,10 @@ class AttendanceDb {
   std::string last_error() const;
 
  private:
+  friend class RecordSet;
   struct Records;
-  Records* find(RecordSet rs) const;
+  Records* find(const RecordSet& rs) const;
+  void close_record_set(std::uint64_t id);
   bool run_statement(const std::string& sql, const std::vector<std::string>& params);
   bool prepare(const std::string& sql, const std::vector<std::string>& params, sqlite3_stmt*& stmt);
   struct TableRules;
@@ -127,7 +156,7 @@ class AttendanceDb {
   std::string password_;
   BlockPool pool_;  // before the record sets, which give their blocks back to it
   std::vector<std::unique_ptr<Records>> record_sets_;
-  RecordSet next_handle_ = 1;
+  std::uint64_t next_id_ = 1;  // never reused: a stale handle cannot reach a newer set
   std::string last_error_;
 };
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <utility>
 
 #include "platform/db/sqlite_file.h"
 #include "sheets/database_file.h"
@@ -54,7 +55,6 @@ class SheetTest : public ::testing::Test {
   int count(const std::string& where = "") {
     const RecordSet rs = db_.db_query("SELECT count(*) FROM [s]" + where);
     const int n = db_.field(rs, 1).to_int();
-    db_.close_record_set(rs);
     return n;
   }
 
@@ -124,7 +124,6 @@ TEST_F(SheetTest, NumberColumnsTakeNumbersOnly) {
     const FieldValue v = db_.field(rs, 1);
     EXPECT_EQ(v.kind, c.kind) << c.column;
     EXPECT_EQ(v.number, c.stored) << c.column << " <- " << c.value;
-    db_.close_record_set(rs);
   }
   // An insert is held to the same rule, and a refused one leaves no record behind.
   std::vector<std::string> bad = record("乙");
@@ -141,7 +140,7 @@ TEST_F(SheetTest, FieldsComeInTheirColumnsOwnType) {
   ASSERT_TRUE(db_.db_execute(kInsert, values));
   ASSERT_TRUE(db_.db_execute("INSERT INTO [s] ([姓名]) VALUES (?)", {"李四"}));
   const RecordSet rs = db_.db_query("SELECT * FROM [s]");
-  ASSERT_NE(rs, 0);
+  ASSERT_TRUE(rs);
   EXPECT_EQ(db_.field_count(rs), 14);
   EXPECT_EQ(db_.field(rs, 1).kind, FieldKind::int32);
   EXPECT_EQ(db_.field(rs, 1).to_int(), 1);
@@ -169,7 +168,6 @@ TEST_F(SheetTest, FieldsComeInTheirColumnsOwnType) {
   EXPECT_EQ(db_.field(rs, "ID").to_int(), 2);
   EXPECT_TRUE(db_.field(rs, 4).is_empty());
   EXPECT_TRUE(db_.field(rs, 6).is_empty());
-  db_.close_record_set(rs);
 }
 
 TEST_F(SheetTest, TextColumnsKeepTheirLengthAndIgnoreAsciiCase) {
@@ -211,7 +209,6 @@ TEST_F(SheetTest, UnorderedQueriesKeepTheRecordOrder) {
     std::vector<std::string> values;
     const RecordSet rs = db_.db_query(sql, params);
     for (; !db_.at_end(rs); db_.move_next(rs)) values.push_back(db_.field(rs, position).to_text());
-    db_.close_record_set(rs);
     return values;
   };
   std::vector<std::string> all = names;
@@ -228,7 +225,7 @@ TEST_F(SheetTest, RecordSetsMoveBothWays) {
   for (const char* name : {"a", "b", "c"})
     ASSERT_TRUE(db_.db_execute("INSERT INTO [s] ([姓名]) VALUES (?)", {name}));
   const RecordSet rs = db_.db_query("SELECT [姓名] FROM [s]");
-  ASSERT_NE(rs, 0);
+  ASSERT_TRUE(rs);
   EXPECT_FALSE(db_.at_end(rs));
   EXPECT_FALSE(db_.before_start(rs));
   std::string forward, backward;
@@ -240,32 +237,62 @@ TEST_F(SheetTest, RecordSetsMoveBothWays) {
   EXPECT_EQ(backward, "cba");
 
   const RecordSet none = db_.db_query("SELECT * FROM [s] WHERE ID=99");
-  ASSERT_NE(none, 0);
+  ASSERT_TRUE(none);
   EXPECT_TRUE(db_.at_end(none));
   EXPECT_TRUE(db_.before_start(none));
   db_.move_last(none);
   EXPECT_TRUE(db_.field(none, 1).is_empty());
 
-  // Handles that stand for nothing read as an empty record set.
+  // Handles that stand for nothing read as an empty record set: a failed query, a set of
+  // another connection (whose numbers this one also gives out), a closed set.
   const RecordSet failed = db_.db_query("SELECT * FROM [missing]");
-  EXPECT_EQ(failed, 0);
-  for (const RecordSet h : {failed, RecordSet{12345}}) {
-    EXPECT_TRUE(db_.at_end(h));
-    EXPECT_TRUE(db_.before_start(h));
-    EXPECT_TRUE(db_.field(h, 1).is_empty());
+  EXPECT_FALSE(failed);
+  AttendanceDb other;
+  ASSERT_TRUE(other.db_open(path_, "", kPassword));
+  const RecordSet foreign = other.db_query("SELECT [ID] FROM [s] WHERE ID=3");
+  EXPECT_EQ(other.field(foreign, 1).to_int(), 3);
+  RecordSet closed = db_.db_query("s");
+  closed.close();
+  const RecordSet* const nothing[] = {&failed, &foreign, &closed};
+  for (const RecordSet* h : nothing) {
+    EXPECT_TRUE(db_.at_end(*h));
+    EXPECT_TRUE(db_.before_start(*h));
+    EXPECT_TRUE(db_.field(*h, 1).is_empty());
+    EXPECT_EQ(db_.record_count(*h), 0);
   }
-  db_.close_record_set(rs);
+
+  // A set closes once, when the handle that holds it last goes out of scope or is replaced.
+  const std::size_t open = db_.open_record_sets();
+  EXPECT_EQ(open, 2u);
+  {
+    RecordSet a = db_.db_query("s");
+    RecordSet b = std::move(a);
+    EXPECT_FALSE(a);
+    EXPECT_EQ(db_.field(b, 2).text, "a");
+    a = db_.db_query("SELECT [姓名] FROM [s] WHERE ID=2");
+    EXPECT_EQ(db_.open_record_sets(), open + 2);
+    a = std::move(b);
+    EXPECT_EQ(db_.open_record_sets(), open + 1);
+    EXPECT_EQ(db_.field(a, 2).text, "a");
+  }
+  EXPECT_EQ(db_.open_record_sets(), open);
+  EXPECT_EQ(db_.field(db_.db_query("s"), 2).text, "a");
+  EXPECT_EQ(db_.open_record_sets(), open);
+
+  db_.close_all_record_sets();
+  EXPECT_EQ(db_.open_record_sets(), 0u);
   EXPECT_TRUE(db_.at_end(rs));
-  // 0 closes every record set.
-  const RecordSet again = db_.db_query("s");
-  db_.close_record_set(0);
-  EXPECT_TRUE(db_.at_end(again));
-  const RecordSet after_close = db_.db_query("s");
+  RecordSet after_close = db_.db_query("s");
   db_.db_close();
   EXPECT_TRUE(db_.at_end(after_close));
   EXPECT_TRUE(db_.before_start(after_close));
-  EXPECT_EQ(db_.db_query("s"), 0);
+  EXPECT_FALSE(db_.db_query("s"));
   EXPECT_FALSE(db_.db_execute("DELETE FROM [s]"));
+  // A handle of the closed connection cannot close a set of the reopened one.
+  ASSERT_TRUE(db_.db_open(path_, "", kPassword));
+  const RecordSet fresh = db_.db_query("s");
+  after_close.close();
+  EXPECT_EQ(db_.field(fresh, 2).text, "a");
 }
 
 TEST_F(SheetTest, LargeRecordSetsReadBackWhole) {
@@ -299,7 +326,6 @@ TEST_F(SheetTest, TwoThreadsShareTheConnection) {
       const RecordSet rs =
           db_.db_query("SELECT * FROM [s] WHERE 姓名 = ?", {who + std::to_string(i)});
       EXPECT_EQ(db_.field(rs, 2).text, who + std::to_string(i));
-      db_.close_record_set(rs);
     }
   };
   std::thread other(work, "乙");
@@ -324,8 +350,8 @@ TEST_F(SheetTest, StatementsThatCannotRunFail) {
       {"create Table [s] ([ID] Counter PRIMARY KEY ,[a] DOUBLE)", {}},
   };
   for (const auto& c : cases) EXPECT_FALSE(db_.db_execute(c.sql, c.params)) << c.sql;
-  EXPECT_EQ(db_.db_query(""), 0);
-  EXPECT_EQ(db_.db_query("DELETE FROM [s]"), 0);
+  EXPECT_FALSE(db_.db_query(""));
+  EXPECT_FALSE(db_.db_query("DELETE FROM [s]"));
   EXPECT_EQ(count(), 1);
 }
 
@@ -343,7 +369,6 @@ TEST_F(SheetTest, TheLayersOwnObjectsTakeNoNameASheetCan) {
   std::vector<std::string> objects;
   const RecordSet rs = db_.db_query("SELECT name FROM sqlite_master WHERE type <> 'table'");
   for (; !db_.at_end(rs); db_.move_next(rs)) objects.push_back(db_.field(rs, 1).text);
-  db_.close_record_set(rs);
   ASSERT_EQ(objects.size(), 3u) << "two triggers and the name index";
   std::vector<std::string> refused = {"sqlite_x", "SQLite_表", "VN!x"};
   for (const std::string& name : objects) {
@@ -413,7 +438,6 @@ TEST(ForeignSheet, OpenedItKeepsTheRulesOfTheLayer) {
   EXPECT_EQ(db.field(rs, 5).to_int(), 2018);
   db.move_next(rs);
   EXPECT_TRUE(db.at_end(rs)) << "no refused record was added";
-  db.close_record_set(rs);
 
   // Texts compare without ASCII case, bound or written in the statement.
   for (const std::string sql :
@@ -422,7 +446,6 @@ TEST(ForeignSheet, OpenedItKeepsTheRulesOfTheLayer) {
     rs = db.db_query(sql, sql.find('?') == std::string::npos ? std::vector<std::string>{}
                                                              : std::vector<std::string>{"tOM"});
     EXPECT_EQ(db.field(rs, 1).to_int(), 1) << sql;
-    db.close_record_set(rs);
   }
 
   // The rules are in the file: the other tool is held to them too, and opening the file again
@@ -433,7 +456,6 @@ TEST(ForeignSheet, OpenedItKeepsTheRulesOfTheLayer) {
   const std::string objects = "SELECT count(*) FROM sqlite_master WHERE type <> 'table'";
   rs = db.db_query(objects);
   const int added = db.field(rs, 1).to_int();
-  db.close_record_set(rs);
   EXPECT_EQ(added, 4) << "two triggers and the name index of s, the name index of 名单";
   ASSERT_TRUE(db.db_open(path, "", "pw"));
   rs = db.db_query(objects);
@@ -487,7 +509,7 @@ TEST(AttendanceDbOpen, RefusesWrongKeysAndKeepsThePreviousConnection) {
   // A successful open replaces the connection and ends its record sets.
   ASSERT_TRUE(db.db_open(plain, "", ""));
   EXPECT_TRUE(db.at_end(open_set));
-  EXPECT_EQ(db.db_query("s"), 0);
+  EXPECT_FALSE(db.db_query("s"));
   ASSERT_TRUE(db.db_open(second, "ignored user", "two"));
   EXPECT_EQ(db.open_path(), second);
 }
