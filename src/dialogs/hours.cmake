@@ -3,7 +3,7 @@ add_library(vn_hours_logic STATIC
   ${CMAKE_CURRENT_LIST_DIR}/add_hours.cpp
   ${CMAKE_CURRENT_LIST_DIR}/choice_box.cpp)
 target_include_directories(vn_hours_logic PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(vn_hours_logic PUBLIC vn_db vn_text)
+target_link_libraries(vn_hours_logic PUBLIC vn_sheet_schema vn_db vn_text)
 
 add_library(vn_hours STATIC
   ${CMAKE_CURRENT_LIST_DIR}/choice_box_window.cpp
