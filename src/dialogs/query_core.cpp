@@ -93,7 +93,8 @@ int run_attendance_query(ProgramContext& context, const QueryBoxes& boxes) {
     const int totals = shown + 1;
     grid.set_cell_text(totals, kTotalsLabelColumn, "总计");
     for (int field : kTotalledFields)
-      grid.set_cell_text(totals, field - 1, number_to_text(sums[static_cast<std::size_t>(field)]));
+      grid.set_cell_text(totals, grid_column(field),
+                         number_to_text(sums[static_cast<std::size_t>(field)]));
   }
   if (records != 0) db.close_record_set(records);
   grid.end_batch();

@@ -22,7 +22,7 @@ constexpr std::array<std::string_view, kShownFields> attendance_titles() {
   std::array<std::string_view, kShownFields> titles{};
   titles[0] = "编号";
   for (int field = sheet_field::name; field <= kShownFields; ++field)
-    titles[static_cast<std::size_t>(field - 1)] = sheet_column(field).name;
+    titles[static_cast<std::size_t>(grid_column(field))] = sheet_column(field).name;
   return titles;
 }
 inline constexpr std::array<std::string_view, kShownFields> kAttendanceTitles = attendance_titles();
@@ -34,7 +34,7 @@ constexpr std::array<std::string_view, kLayoutColumns> wage_titles() {
   std::array<std::string_view, kLayoutColumns> titles{};
   std::size_t at = 0;
   for (int field : {sheet_field::id, sheet_field::name, sheet_field::date})
-    titles[at++] = kAttendanceTitles[static_cast<std::size_t>(field - 1)];
+    titles[at++] = kAttendanceTitles[static_cast<std::size_t>(grid_column(field))];
   for (int field : kTotalledFields) titles[at++] = sheet_column(field).name;
   for (std::string_view title : pay) titles[at++] = title;
   return titles;

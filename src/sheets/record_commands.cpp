@@ -72,18 +72,18 @@ int empty_row_at_bottom(const GridModel& grid) {
 
 void write_record_row(GridModel& grid, int row, const std::string& id, const RecordValues& v) {
   const std::pair<int, const std::string*> cells[] = {
-      {0, &id},
-      {1, &v.name},
-      {2, &v.date_text},
-      {3, &v.regular_hours},
-      {4, &v.overtime_duration},
-      {6, &v.piece_count},
-      {7, &v.absence_days},
-      {8, &v.late_minutes},
-      {9, &v.leave_duration},
+      {sheet_field::id, &id},
+      {sheet_field::name, &v.name},
+      {sheet_field::date, &v.date_text},
+      {sheet_field::regular_hours, &v.regular_hours},
+      {sheet_field::overtime_duration, &v.overtime_duration},
+      {sheet_field::piece_count, &v.piece_count},
+      {sheet_field::absence_days, &v.absence_days},
+      {sheet_field::late_minutes, &v.late_minutes},
+      {sheet_field::leave_duration, &v.leave_duration},
   };
   grid.begin_batch();
-  for (const auto& [column, text] : cells) grid.set_cell_text(row, column, *text);
+  for (const auto& [field, text] : cells) grid.set_cell_text(row, grid_column(field), *text);
   grid.end_batch();
 }
 

@@ -70,9 +70,9 @@ void fill_records(AttendanceDb& db, RecordSet records, GridModel& grid, int show
       if (totalled) {
         const double number = value.to_double();
         (*totals)[static_cast<std::size_t>(field)] += number;
-        if (in_grid) grid.set_cell_text(row, field - 1, number_to_text(number));
+        if (in_grid) grid.set_cell_text(row, grid_column(field), number_to_text(number));
       } else {
-        grid.set_cell_text(row, field - 1, value.to_text());
+        grid.set_cell_text(row, grid_column(field), value.to_text());
       }
     }
   }

@@ -16,7 +16,7 @@
 namespace vn {
 
 // Positions of the fields of a "select *": the key ID comes first, then the sheet's columns in
-// the order they were created. Grid column k of the attendance layout shows field k + 1.
+// the order they were created.
 namespace sheet_field {
 constexpr int id = 1;
 constexpr int name = 2;
@@ -69,6 +69,9 @@ constexpr std::string_view field_name(int field) {
 
 // Fields 1 to 11 are shown in the grid; 年, 月 and 日 are not.
 inline constexpr int kShownFields = sheet_field::leave_periods;
+
+// The attendance layout's grid column that shows a field.
+constexpr int grid_column(int field) { return field - 1; }
 
 namespace schema_detail {
 
