@@ -5,21 +5,18 @@
 
 #include "grid/grid_layouts.h"
 #include "platform/profile/profile.h"
+#include "sheets/sheet_schema.h"
 
 namespace vn {
-namespace {
-
-// Record fields 1 to 11 go to grid columns 0 to 10; 年, 月 and 日 are not shown.
-constexpr int kShownFields = 11;
-
-}  // namespace
 
 std::string select_all_statement(std::string_view table) {
   return "select * from " + bracketed_identifier(table);
 }
 
 std::string select_month_statement(std::string_view table, int month) {
-  return select_all_statement(table) + " where [月]=" + std::to_string(month);
+  SheetCondition in_month;
+  in_month.equals_literal(sheet_field::month, std::to_string(month));
+  return select_all_statement(table) + in_month.where();
 }
 
 void set_grid_columns(ProgramContext& context, int layout) {
@@ -69,14 +66,7 @@ void fill_grid_from_records(ProgramContext& context, RecordSet records) {
   const int shown = static_cast<int>(std::min<std::int64_t>(count, record_rows_available(grid)));
   // Rows for all records at once; the reset grid's rows stay when there are more of them.
   grid.set_rows(std::max(grid.rows(), shown + 1));
-  FieldValue value;
-  db.move_first(records);
-  for (int r = 1; r <= shown; ++r, db.move_next(records)) {
-    for (int position = 1; position <= kShownFields; ++position) {
-      db.read_field(records, position, value);
-      grid.set_cell_text(r, position - 1, value.to_text());
-    }
-  }
+  fill_record_rows(db, records, grid, shown);
   grid.end_batch();
   // The cell under a still cursor now shows another record: an edit there compares with it.
   note_grid_cursor(context);

@@ -6,21 +6,25 @@
 #include <utility>
 
 #include "platform/db/jet_sql.h"
+#include "sheets/sheet_schema.h"
 
 namespace vn {
 namespace {
 
 // The four boxes that go in as "the text as a number", in column order.
 struct NumberColumn {
-  const char* column;
+  int field;
   std::string HoursBoxes::*box;
 };
 constexpr NumberColumn kTextNumberColumns[] = {
-    {"[件数]", &HoursBoxes::pieces},
-    {"[旷工天数]", &HoursBoxes::absence},
-    {"[迟到分钟]", &HoursBoxes::late},
-    {"[请假时长]", &HoursBoxes::leave},
+    {sheet_field::piece_count, &HoursBoxes::pieces},
+    {sheet_field::absence_days, &HoursBoxes::absence},
+    {sheet_field::late_minutes, &HoursBoxes::late},
+    {sheet_field::leave_duration, &HoursBoxes::leave},
 };
+
+// "[column] = ?" for an update's list of assignments.
+std::string assign(int field) { return column_identifier(field) + " = ?"; }
 
 // The shared text-to-number reading; always a number.
 std::string numeric_value(const std::string& text) { return number_to_text(text_to_number(text)); }
@@ -32,15 +36,13 @@ std::optional<std::string> text_as_number(const std::string& text) {
   return number_to_text(text_to_number(text));
 }
 
-// " where [日期] = ?" and, for one employee, " and [姓名] = ?", with their values.
+// " where [日期]=?" and, for one employee, " and [姓名]=?", with their values.
 std::string where_clause(const RecordCondition& condition, std::vector<std::string>& params) {
-  std::string where = " where [日期] = ?";
-  params.push_back(condition.date_text);
-  if (condition.name) {
-    where += " and [姓名] = ?";
-    params.push_back(*condition.name);
-  }
-  return where;
+  SheetCondition where;
+  where.equals(sheet_field::date, condition.date_text);
+  if (condition.name) where.equals(sheet_field::name, *condition.name);
+  params.insert(params.end(), where.params().begin(), where.params().end());
+  return where.where();
 }
 
 // Stored ranges, then ";" when there were any, then the new ones.
@@ -60,8 +62,10 @@ struct StoredRanges {
 bool read_stored_ranges(AttendanceDb& db, std::string_view table, const RecordCondition& condition,
                         std::vector<StoredRanges>& out) {
   std::vector<std::string> params;
-  const std::string sql = "select [ID],[加班时间],[请假时间] from " + bracketed_identifier(table) +
-                          where_clause(condition, params);
+  const std::string sql = "select " + column_identifier(sheet_field::id) + "," +
+                          column_identifier(sheet_field::overtime_periods) + "," +
+                          column_identifier(sheet_field::leave_periods) + " from " +
+                          bracketed_identifier(table) + where_clause(condition, params);
   const RecordSet rs = db.db_query(sql, params);
   if (!rs) return false;
   for (; !db.at_end(rs); db.move_next(rs))
@@ -100,22 +104,28 @@ bool update_attendance_records(AttendanceDb& db, std::string_view table, int mod
 
   if (mode == kHoursModify) {
     std::vector<std::string> params = {regular, overtime, boxes.overtime_periods};
-    std::string sql = update + "[正班工时] = ?,[加班时长] = ?,[加班时间] = ?";
+    std::string sql = update + assign(sheet_field::regular_hours) + "," +
+                      assign(sheet_field::overtime_duration) + "," +
+                      assign(sheet_field::overtime_periods);
     for (std::size_t i = 0; i < numbers.size(); ++i) {
-      sql += std::string(",") + kTextNumberColumns[i].column + " = ?";
+      sql += "," + assign(kTextNumberColumns[i].field);
       params.push_back(numbers[i]);
     }
-    sql += ",[请假时间] = ?";
+    sql += "," + assign(sheet_field::leave_periods);
     params.push_back(boxes.leave_periods);
     sql += where_clause(condition, params);
     return db.db_execute(sql, params);
   }
 
-  std::string sums = "[正班工时] = [正班工时] + ?,[加班时长] = [加班时长] + ?";
+  const auto add_to = [](int field) {
+    const std::string column = column_identifier(field);
+    return column + " = " + column + " + ?";
+  };
+  std::string sums =
+      add_to(sheet_field::regular_hours) + "," + add_to(sheet_field::overtime_duration);
   std::vector<std::string> sum_params = {regular, overtime};
   for (std::size_t i = 0; i < numbers.size(); ++i) {
-    const std::string column = kTextNumberColumns[i].column;
-    sums += "," + column + " = " + column + " + ?";
+    sums += "," + add_to(kTextNumberColumns[i].field);
     sum_params.push_back(numbers[i]);
   }
   const bool append_overtime = !boxes.overtime_periods.empty();
@@ -133,14 +143,14 @@ bool update_attendance_records(AttendanceDb& db, std::string_view table, int mod
     std::vector<std::string> params = sum_params;
     std::string sql = update + sums;
     if (append_overtime) {
-      sql += ",[加班时间] = ?";
+      sql += "," + assign(sheet_field::overtime_periods);
       params.push_back(appended_ranges(record.overtime_periods, boxes.overtime_periods));
     }
     if (append_leave) {
-      sql += ",[请假时间] = ?";
+      sql += "," + assign(sheet_field::leave_periods);
       params.push_back(appended_ranges(record.leave_periods, boxes.leave_periods));
     }
-    sql += " where [ID] = " + record.id;
+    sql += " where " + column_identifier(sheet_field::id) + " = " + record.id;
     if (!db.db_execute(sql, params)) return false;
   }
   return true;
@@ -164,17 +174,13 @@ bool insert_attendance_record(AttendanceDb& db, std::string_view table, std::str
   params.push_back(std::to_string(date.year));
   params.push_back(std::to_string(date.month));
   params.push_back(std::to_string(date.day));
-  const std::string sql = "insert into " + bracketed_identifier(table) +
-                          " ([姓名],[日期],[正班工时],[加班时长],[加班时间],[件数],[旷工天数],"
-                          "[迟到分钟],[请假时长],[请假时间],[年],[月],[日]) values "
-                          "(?,?,?,?,?,?,?,?,?,?,?,?,?)";
-  return db.db_execute(sql, params);
+  return db.db_execute(insert_record_statement(table), params);
 }
 
 bool has_records(AttendanceDb& db, std::string_view table, const RecordCondition& condition) {
   std::vector<std::string> params;
-  const std::string sql =
-      "select [日期] from " + bracketed_identifier(table) + where_clause(condition, params);
+  const std::string sql = "select " + column_identifier(sheet_field::date) + " from " +
+                          bracketed_identifier(table) + where_clause(condition, params);
   const RecordSet rs = db.db_query(sql, params);
   return !db.at_end(rs);
 }

@@ -25,6 +25,7 @@
 #include "platform/ui/list_view.h"
 #include "platform/ui/modal.h"
 #include "settings/settings_file.h"
+#include "sheets/sheet_schema.h"
 #include "ui_add_hours_window.h"
 
 namespace vn {
@@ -154,8 +155,9 @@ void AddHoursWindow::on_add_hours_created() {
   Globals& g = globals();
   g.add_hours_filling = 1;
   // In record order: each employee stands where its first record does.
-  const RecordSet rs = db_.db_query("select [姓名] from " + bracketed_identifier(g.current_table) +
-                                    " order by [ID]");
+  const RecordSet rs = db_.db_query("select " + column_identifier(sheet_field::name) + " from " +
+                                    bracketed_identifier(g.current_table) + " order by " +
+                                    column_identifier(sheet_field::id));
   std::vector<std::string> names;
   for (; !db_.at_end(rs); db_.move_next(rs)) names.push_back(db_.field(rs, 1).to_text());
   for (const std::string& name : distinct_employees(names))

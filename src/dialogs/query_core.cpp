@@ -2,30 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <utility>
 
 #include "app/sheet_view.h"
 #include "grid/grid_layouts.h"
 #include "platform/text/text.h"
+#include "sheets/sheet_schema.h"
 
 namespace vn {
 namespace {
 
-// Record fields 1 to 11 fill grid columns 0 to 10.
-constexpr int kShownFields = 11;
-// The numeric fields and the grid column each is shown and totalled in.
-constexpr std::array<int, 6> kNumberFields = {4, 5, 7, 8, 9, 10};
 constexpr int kTotalsLabelColumn = 1;
-
-bool is_number_field(int position) {
-  return std::find(kNumberFields.begin(), kNumberFields.end(), position) != kNumberFields.end();
-}
-
-void add_comparison(std::string& condition, std::string_view column, const std::string& value) {
-  condition += condition.empty() ? " where " : " and ";
-  condition += bracketed_identifier(column);
-  condition += '=';
-  condition += value;
-}
 
 }  // namespace
 
@@ -46,21 +34,24 @@ bool numeric_condition_text(std::string_view text, std::string& out) {
 
 QueryStatement build_query_statement(std::string_view table, const QueryBoxes& boxes) {
   QueryStatement statement;
-  std::string condition;
-  if (!boxes.name.empty()) add_comparison(condition, "姓名", quoted_literal(boxes.name));
-  const std::array<std::pair<std::string_view, const std::string*>, 3> dates = {
-      {{"年", &boxes.year}, {"月", &boxes.month}, {"日", &boxes.day}}};
-  for (const auto& [column, text] : dates) {
+  // The statement is kept and run again without values: every value goes in as a literal.
+  SheetCondition condition;
+  if (!boxes.name.empty()) condition.equals_literal(sheet_field::name, quoted_literal(boxes.name));
+  const std::array<std::pair<int, const std::string*>, 3> dates = {
+      {{sheet_field::year, &boxes.year},
+       {sheet_field::month, &boxes.month},
+       {sheet_field::day, &boxes.day}}};
+  for (const auto& [field, text] : dates) {
     if (text->empty()) continue;
     std::string number;
     if (numeric_condition_text(*text, number)) {
-      add_comparison(condition, column, number);
+      condition.equals_literal(field, number);
     } else {
-      add_comparison(condition, column, quoted_literal(*text));
+      condition.equals_literal(field, quoted_literal(*text));
       statement.compares_number_with_text = true;
     }
   }
-  statement.sql = select_all_statement(table) + condition;
+  statement.sql = select_all_statement(table) + condition.where();
   return statement;
 }
 
@@ -69,7 +60,7 @@ std::vector<std::string> query_name_items(AttendanceDb& db, std::string_view tab
   const RecordSet records = db.db_query(select_all_statement(table));
   FieldValue value;
   for (db.move_first(records); !db.at_end(records); db.move_next(records)) {
-    db.read_field(records, 2, value);
+    db.read_field(records, sheet_field::name, value);
     names.push_back(value.to_text());
   }
   return names;
@@ -95,30 +86,15 @@ int run_attendance_query(ProgramContext& context, const QueryBoxes& boxes) {
   const int shown = static_cast<int>(std::min<std::int64_t>(count, record_rows_available(grid, 1)));
   if (count > 0) {
     grid.set_rows(std::max(grid.rows(), shown + 2));
-    std::array<double, kShownFields + 1> sums{};
-    FieldValue value;
-    db.move_first(records);
     // Records past the last row are not shown but still count in the totals.
-    for (std::int64_t r = 1; r <= count; ++r, db.move_next(records)) {
-      const bool in_grid = r <= shown;
-      for (int position = 1; position <= kShownFields; ++position) {
-        if (!in_grid && !is_number_field(position)) continue;
-        db.read_field(records, position, value);
-        if (is_number_field(position)) {
-          const double number = value.to_double();
-          sums[position] += number;
-          if (in_grid)
-            grid.set_cell_text(static_cast<int>(r), position - 1, number_to_text(number));
-        } else {
-          grid.set_cell_text(static_cast<int>(r), position - 1, value.to_text());
-        }
-      }
-    }
+    FieldTotals sums{};
+    fill_record_rows(db, records, grid, shown, count, sums);
     // The totals row follows the last record shown directly.
     const int totals = shown + 1;
     grid.set_cell_text(totals, kTotalsLabelColumn, "总计");
-    for (int position : kNumberFields)
-      grid.set_cell_text(totals, position - 1, number_to_text(sums[position]));
+    for (int field : kTotalledFields)
+      grid.set_cell_text(totals, grid_column(field),
+                         number_to_text(sums[static_cast<std::size_t>(field)]));
   }
   grid.end_batch();
   note_grid_cursor(context);

@@ -12,14 +12,14 @@ namespace {
 
 struct DatePart {
   const char* pattern;
-  const char* column;
+  int field;
 };
 
 // Where the year, month and day stand in a date text; the month only counts after "年".
 constexpr DatePart kDateParts[] = {
-    {"(\\d+)年", "年"},
-    {"年(\\d+)月", "月"},
-    {"月(\\d+)日", "日"},
+    {"(\\d+)年", sheet_field::year},
+    {"年(\\d+)月", sheet_field::month},
+    {"月(\\d+)日", sheet_field::day},
 };
 
 }  // namespace
@@ -57,7 +57,8 @@ void write_back_cell_edit(ProgramContext& context) {
     const std::string digits = regex_extract(part.pattern, new_text, 1);
     // A part the column refuses keeps its old number; the date text stays as typed.
     if (!digits.empty())
-      update_record_column(context.attendance_db, g.current_table, part.column, digits, record_id);
+      update_record_column(context.attendance_db, g.current_table, field_name(part.field), digits,
+                           record_id);
   }
 }
 

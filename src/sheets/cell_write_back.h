@@ -5,11 +5,12 @@
 #include <string_view>
 
 #include "app/program_context.h"
+#include "sheets/sheet_schema.h"
 
 namespace vn {
 
 // Grid column of the date text in the attendance layout.
-constexpr int kDateColumn = 2;
+constexpr int kDateColumn = grid_column(sheet_field::date);
 
 // The cell-edited event of the main grid. Writes the text of the cell at grid_cursor into the
 // column its title names, of the record whose ID its row shows. Free-table mode and an

@@ -6,15 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "sheets/sheet_schema.h"  // kSheetColumnList, the columns of a new sheet
+
 namespace vn {
 
 class AttendanceDb;
-
-// The columns of a sheet after its key column, used unchanged when a sheet is created.
-inline constexpr std::string_view kSheetColumnList =
-    "[姓名] VARCHAR(20),[日期] VARCHAR(14),[正班工时] DOUBLE,[加班时长] DOUBLE,"
-    "[加班时间] VARCHAR(100),[件数] DOUBLE,[旷工天数] REAL,[迟到分钟] REAL,[请假时长] REAL,"
-    "[请假时间] VARCHAR(100),[年] INTEGER,[月] INTEGER,[日] INTEGER";
 
 // The bytes after the last "/" (from the start when there is none) up to the last "."; empty
 // when there is no "." or it lies before the last "/". "\" is an ordinary file-name byte here.

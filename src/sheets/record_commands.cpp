@@ -1,6 +1,8 @@
 #include "sheets/record_commands.h"
 
+#include <cstddef>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/globals.h"
@@ -9,16 +11,15 @@
 #include "platform/text/clock.h"
 #include "platform/text/regex_text.h"
 #include "platform/text/text.h"
+#include "sheets/sheet_schema.h"
 
 namespace vn {
 namespace {
 
-constexpr const char* kInsertColumns =
-    " ([姓名],[日期],[正班工时],[加班时长],[加班时间],[件数],[旷工天数],[迟到分钟],[请假时长],"
-    "[请假时间],[年],[月],[日]) values (?,?,?,?,?,?,?,?,?,?,?,?,?)";
-
-// Positions of the number columns among the thirteen values.
-constexpr int kNumberValues[] = {2, 3, 5, 6, 7, 8, 10, 11, 12};
+// The place of a field's value among the thirteen values of a record.
+constexpr std::size_t value_index(int field) {
+  return static_cast<std::size_t>(field - sheet_field::name);
+}
 
 RecordNotice warning(const char* text) { return {text, "", kNoticeWarning, false}; }
 
@@ -43,12 +44,17 @@ std::optional<int> record_id_of(AttendanceDb& db, const std::string& sql,
 std::optional<int> read_back_record_id(AttendanceDb& db, const std::string& name) {
   const std::string all = "select * from " + sheet();
   if (name.empty()) return record_id_of(db, all, {}, true);
-  return record_id_of(db, all + " where [姓名]=?", {name}, false);
+  SheetCondition of_name;
+  of_name.equals(sheet_field::name, name);
+  return record_id_of(db, all + of_name.where(), of_name.params(), false);
 }
 
 bool name_has_record(AttendanceDb& db, const std::string& name) {
-  const RecordSet records =
-      db.db_query("select [姓名] from " + sheet() + " where [姓名]=?", {name});
+  SheetCondition of_name;
+  of_name.equals(sheet_field::name, name);
+  const RecordSet records = db.db_query(
+      "select " + column_identifier(sheet_field::name) + " from " + sheet() + of_name.where(),
+      of_name.params());
   return !db.at_end(records);
 }
 
@@ -62,18 +68,18 @@ int empty_row_at_bottom(const GridModel& grid) {
 
 void write_record_row(GridModel& grid, int row, const std::string& id, const RecordValues& v) {
   const std::pair<int, const std::string*> cells[] = {
-      {0, &id},
-      {1, &v.name},
-      {2, &v.date_text},
-      {3, &v.regular_hours},
-      {4, &v.overtime_duration},
-      {6, &v.piece_count},
-      {7, &v.absence_days},
-      {8, &v.late_minutes},
-      {9, &v.leave_duration},
+      {sheet_field::id, &id},
+      {sheet_field::name, &v.name},
+      {sheet_field::date, &v.date_text},
+      {sheet_field::regular_hours, &v.regular_hours},
+      {sheet_field::overtime_duration, &v.overtime_duration},
+      {sheet_field::piece_count, &v.piece_count},
+      {sheet_field::absence_days, &v.absence_days},
+      {sheet_field::late_minutes, &v.late_minutes},
+      {sheet_field::leave_duration, &v.leave_duration},
   };
   grid.begin_batch();
-  for (const auto& [column, text] : cells) grid.set_cell_text(row, column, *text);
+  for (const auto& [field, text] : cells) grid.set_cell_text(row, grid_column(field), *text);
   grid.end_batch();
 }
 
@@ -108,12 +114,15 @@ bool insert_attendance_record(ProgramContext& context, const RecordValues& value
                                      values.year,
                                      values.month,
                                      values.day};
-  if (params[10].empty()) params[10] = std::to_string(today.year);
-  if (params[11].empty()) params[11] = std::to_string(today.month);
-  if (params[12].empty()) params[12] = std::to_string(today.day);
+  const std::pair<int, int> dates[] = {{sheet_field::year, today.year},
+                                       {sheet_field::month, today.month},
+                                       {sheet_field::day, today.day}};
+  for (const auto& [field, part] : dates)
+    if (params[value_index(field)].empty()) params[value_index(field)] = std::to_string(part);
   bool numbers = true;
-  for (int i : kNumberValues) numbers = numbers && numeric_value_text(params[i], params[i]);
-  if (!numbers || !db.db_execute("insert into " + sheet() + kInsertColumns, params)) {
+  for (std::size_t i = 0; i < kSheetColumns.size(); ++i)
+    if (kSheetColumns[i].number) numbers = numbers && numeric_value_text(params[i], params[i]);
+  if (!numbers || !db.db_execute(insert_record_statement(globals().current_table), params)) {
     show(warning("添加失败"));
     return false;
   }
@@ -170,24 +179,20 @@ void delete_cursor_record(ProgramContext& context, const ShowNotice& show) {
 
 bool delete_specified_records(ProgramContext& context, const DeleteConditions& conditions,
                               const ShowNotice& show) {
-  std::string where;
-  std::vector<std::string> params;
+  SheetCondition condition;
   bool numbers = true;
-  const auto add = [&](const char* column, const std::string& value) {
-    where += where.empty() ? " where " : " and ";
-    where += std::string(column) + "=?";
-    params.push_back(value);
-  };
-  if (!conditions.name.empty()) add("[姓名]", conditions.name);
-  const std::pair<const char*, const std::string*> dates[] = {
-      {"[年]", &conditions.year}, {"[月]", &conditions.month}, {"[日]", &conditions.day}};
-  for (const auto& [column, text] : dates) {
+  if (!conditions.name.empty()) condition.equals(sheet_field::name, conditions.name);
+  const std::pair<int, const std::string*> dates[] = {{sheet_field::year, &conditions.year},
+                                                      {sheet_field::month, &conditions.month},
+                                                      {sheet_field::day, &conditions.day}};
+  for (const auto& [field, text] : dates) {
     if (text->empty()) continue;
     std::string number;
     numbers = numbers && numeric_value_text(*text, number);
-    add(column, number);
+    condition.equals(field, number);
   }
-  if (!numbers || !context.attendance_db.db_execute("delete from " + sheet() + where, params)) {
+  if (!numbers || !context.attendance_db.db_execute("delete from " + sheet() + condition.where(),
+                                                    condition.params())) {
     show(warning("删除失败"));
     return false;
   }

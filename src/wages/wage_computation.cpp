@@ -9,16 +9,20 @@
 #include "dialogs/query_core.h"
 #include "grid/grid_layouts.h"
 #include "platform/text/text.h"
+#include "sheets/sheet_schema.h"
 
 namespace vn {
 namespace {
 
-// Record positions of the summed columns in a sheet's own column order.
-constexpr std::array<int, 6> kSummedFields = {4, 5, 7, 8, 9, 10};
+// The summed columns are the sheet's totalled ones, in its own column order.
+constexpr const auto& kSummedFields = kTotalledFields;
 
-// The same columns by name, for the one pass over the whole sheet.
-constexpr std::string_view kPassColumns =
-    "[姓名],[正班工时],[加班时长],[件数],[旷工天数],[迟到分钟],[请假时长]";
+// The name and the summed columns, for the one pass over the whole sheet.
+std::string pass_columns() {
+  std::string columns = column_identifier(sheet_field::name);
+  for (int field : kSummedFields) columns += "," + column_identifier(field);
+  return columns;
+}
 
 bool counts(double rate) { return std::fabs(rate) > kRateThreshold; }
 
@@ -59,7 +63,7 @@ bool collect_all_rows_by_name(AttendanceDb& db, std::string_view table, const Wa
     std::unordered_map<std::string, bool> seen;
     FieldValue value;
     for (db.move_first(records); !db.at_end(records); db.move_next(records)) {
-      db.read_field(records, 2, value);
+      db.read_field(records, sheet_field::name, value);
       std::string name = value.to_text();
       if (seen.emplace(ascii_case_key(name), true).second) names.push_back(std::move(name));
     }
@@ -96,16 +100,14 @@ std::string wage_number_text(double value) {
 
 WagePeriod build_wage_period(std::string_view year, std::string_view month, std::string_view day) {
   WagePeriod period;
-  const std::array<std::pair<std::string_view, std::string_view>, 3> parts = {
-      {{"年", year}, {"月", month}, {"日", day}}};
-  for (const auto& [unit, text] : parts) {
+  const std::array<std::pair<int, std::string_view>, 3> parts = {
+      {{sheet_field::year, year}, {sheet_field::month, month}, {sheet_field::day, day}}};
+  for (const auto& [field, text] : parts) {
     if (text.empty()) continue;
-    period.text.append(text).append(unit);
+    period.text.append(text).append(field_name(field));
     std::string number;
     if (!numeric_condition_text(text, number)) period.matches_nothing = true;
-    if (!period.condition.empty()) period.condition += " and ";
-    period.condition += bracketed_identifier(unit) + "=?";
-    period.values.push_back(std::move(number));
+    period.condition.equals(field, std::move(number));
   }
   return period;
 }
@@ -113,13 +115,11 @@ WagePeriod build_wage_period(std::string_view year, std::string_view month, std:
 void collect_employee_rows(AttendanceDb& db, std::string_view table, const std::string& name,
                            const WagePeriod& period, std::vector<WageRow>& rows) {
   if (period.matches_nothing) return;
-  std::string sql = select_all_statement(table) + " where [姓名]=?";
-  if (!period.condition.empty()) sql += " and " + period.condition;
-  std::vector<std::string> params;
-  params.reserve(period.values.size() + 1);
-  params.push_back(name);
-  params.insert(params.end(), period.values.begin(), period.values.end());
-  const RecordSet records = db.db_query(sql, params);
+  SheetCondition condition;
+  condition.equals(sheet_field::name, name);
+  condition.also(period.condition);
+  const RecordSet records =
+      db.db_query(select_all_statement(table) + condition.where(), condition.params());
   if (db.at_end(records)) return;
   WageRow row;
   row.name = name;
@@ -142,10 +142,11 @@ bool collect_all_rows(AttendanceDb& db, std::string_view table, const WagePeriod
   // statement would make.
   const bool filtered = !period.condition.empty() && !period.matches_nothing;
   std::string sql = "select ";
-  sql += kPassColumns;
-  if (filtered) sql += ",(" + period.condition + ")";
+  sql += pass_columns();
+  if (filtered) sql += ",(" + period.condition.terms() + ")";
   sql += " from " + bracketed_identifier(table);
-  const RecordSet records = db.db_query(sql, filtered ? period.values : std::vector<std::string>{});
+  const RecordSet records =
+      db.db_query(sql, filtered ? period.condition.params() : std::vector<std::string>{});
   if (!records) return collect_all_rows_by_name(db, table, period, rows);
   if (db.at_end(records)) return false;
 

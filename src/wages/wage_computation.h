@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/program_context.h"
+#include "sheets/sheet_schema.h"
 
 namespace vn {
 
@@ -59,9 +60,8 @@ std::string wage_number_text(double value);
 struct WagePeriod {
   // year text + "年", month text + "月", day text + "日", the empty ones left out.
   std::string text;
-  // "[年]=?" ... joined by " and ", with the values in `values`; empty for no condition.
-  std::string condition;
-  std::vector<std::string> values;
+  // "[年]=?" ... joined by " and ", with their values; empty for no condition.
+  SheetCondition condition;
   // A combo text that is not a number: no record can be in the period.
   bool matches_nothing = false;
 };
