@@ -9,8 +9,8 @@
 #include "dialogs/new_sheet_window.h"
 #include "dialogs/open_sheet_window.h"
 #include "grid/grid_layouts.h"
-#include "platform/profile/profile.h"
 #include "platform/ui/modal.h"
+#include "settings/main_settings.h"
 #include "settings/remembered_passwords.h"
 #include "sheets/database_file.h"
 
@@ -88,7 +88,7 @@ void MainWindow::on_main_menu_new_sheet_chosen() {
       return;
     }
     write_remembered_password(g.settings_path, database_base_name(path), g.new_sheet_password);
-    ini_write(g.settings_path, "peizhi", "dangqianku", path);
+    write_current_database(g.settings_path, path);
     db.db_open(path, "", g.new_sheet_password);
   }
   context_.main_grid.grid_reset();

@@ -9,9 +9,9 @@
 #include "app/startup_hooks.h"
 #include "dialogs/admin_login_window.h"
 #include "grid/grid_layouts.h"
-#include "platform/profile/profile.h"
 #include "platform/text/clock.h"
 #include "platform/ui/modal.h"
+#include "settings/main_settings.h"
 #include "settings/settings_file.h"
 #include "sheets/backups.h"
 #include "sheets/database_file.h"
@@ -25,16 +25,16 @@ void MainWindow::on_main_created() {
   AttendanceDb& db = context_.attendance_db;
   g.settings_path = context_.program_file(std::string(kSettingsFileName));
   const std::string default_database = context_.program_file(std::string(kDefaultDatabaseName));
-  g.current_database_path = ini_read(g.settings_path, "peizhi", "dangqianku", default_database);
+  g.current_database_path = read_current_database(g.settings_path, default_database);
   remove_stale_temporary_files(context_);
   set_grid_columns(context_, attendance_layout);
 
-  const std::string skin = ini_read(g.settings_path, "peizhi", "pifu", "3");
+  const std::string skin = read_skin_number(g.settings_path, "3");
   if (skin != "0") apply_skin_number(text_to_integer(skin));
 
   std::string password;
   if (file_exists(g.current_database_path)) {
-    g.current_table = ini_read(g.settings_path, "peizhi", "dangqianbiao");
+    g.current_table = read_current_sheet(g.settings_path);
     load_window<AdminLoginWindow>(this, true, g.current_database_path);
     password = g.login_password;
   } else {

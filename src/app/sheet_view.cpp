@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "grid/grid_layouts.h"
-#include "platform/profile/profile.h"
+#include "settings/main_settings.h"
 #include "sheets/sheet_schema.h"
 
 namespace vn {
@@ -27,7 +27,7 @@ void set_grid_columns(ProgramContext& context, int layout) {
 
 void bind_current_sheet(ProgramContext& context, bool do_not_store) {
   Globals& g = globals();
-  if (!do_not_store) ini_write(g.settings_path, "peizhi", "dangqianbiao", g.current_table);
+  if (!do_not_store) write_current_sheet(g.settings_path, g.current_table);
   if (context.host)
     context.host->set_main_caption("员工Vornetic——" + g.current_database_path + "——" +
                                    g.current_table);

@@ -31,11 +31,6 @@
 namespace vn {
 namespace {
 
-constexpr char kRegularHoursKey[] = "zhenbanGS";
-constexpr char kOvertimeKey[] = "jiabanGS";
-constexpr char kPiecesKey[] = "jianshu";
-constexpr char kLeaveKey[] = "qingjiaSC";
-
 constexpr int kEnterKey = 13;
 constexpr int kNumberBoxBytes = 12;
 constexpr int kTimeRangesBytes = 100;
@@ -163,14 +158,13 @@ void AddHoursWindow::on_add_hours_created() {
   for (const std::string& name : distinct_employees(names))
     list_view_append(employee_list, QString::fromStdString(name));
 
-  const std::string section(kSectionPeizhi);
-  auto remembered = [&](const char* key) {
-    return QString::fromStdString(ini_read(settings_path_, section, key, "0"));
+  auto remembered = [&](std::string_view key) {
+    return QString::fromStdString(ini_read(settings_path_, kSectionPeizhi, key, "0"));
   };
-  regular_hours_box->setText(remembered(kRegularHoursKey));
-  overtime_box->setText(remembered(kOvertimeKey));
-  pieces_box->setText(remembered(kPiecesKey));
-  leave_box->setText(remembered(kLeaveKey));
+  regular_hours_box->setText(remembered(kKeyRegularHours));
+  overtime_box->setText(remembered(kKeyOvertimeHours));
+  pieces_box->setText(remembered(kKeyPieces));
+  leave_box->setText(remembered(kKeyLeaveHours));
   g.add_hours_filling = 0;
 }
 
@@ -182,18 +176,20 @@ void AddHoursWindow::on_add_hours_destroyed() {
   if (reload_sheet_) reload_sheet_();
 }
 
-void AddHoursWindow::remember(const char* key, const QLineEdit* box) {
+void AddHoursWindow::remember(std::string_view key, const QLineEdit* box) {
   if (globals().add_hours_filling != 0) return;
   // A setting that cannot be written is simply not kept.
   ini_write(settings_path_, kSectionPeizhi, key, text_of(box));
 }
 
 void AddHoursWindow::on_add_hours_regular_hours_box_changed() {
-  remember(kRegularHoursKey, regular_hours_box);
+  remember(kKeyRegularHours, regular_hours_box);
 }
-void AddHoursWindow::on_add_hours_overtime_box_changed() { remember(kOvertimeKey, overtime_box); }
-void AddHoursWindow::on_add_hours_pieces_box_changed() { remember(kPiecesKey, pieces_box); }
-void AddHoursWindow::on_add_hours_leave_box_changed() { remember(kLeaveKey, leave_box); }
+void AddHoursWindow::on_add_hours_overtime_box_changed() {
+  remember(kKeyOvertimeHours, overtime_box);
+}
+void AddHoursWindow::on_add_hours_pieces_box_changed() { remember(kKeyPieces, pieces_box); }
+void AddHoursWindow::on_add_hours_leave_box_changed() { remember(kKeyLeaveHours, leave_box); }
 
 void AddHoursWindow::total_time_ranges(const QPlainTextEdit* periods, QLineEdit* duration) {
   const TimeRangesTotal total = sum_time_ranges_minutes(text_of(periods));

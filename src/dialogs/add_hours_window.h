@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/ui/window.h"
 
@@ -89,7 +90,7 @@ class AddHoursWindow : public Window<QWidget> {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void remember(const char* key, const QLineEdit* box);
+  void remember(std::string_view key, const QLineEdit* box);
   void total_time_ranges(const QPlainTextEdit* periods, QLineEdit* duration);
 
   std::unique_ptr<Ui::AddHoursWindow> ui_;

@@ -2,7 +2,6 @@
 
 #include "platform/profile/profile.h"
 #include "platform/text/text.h"
-#include "settings/settings_file.h"
 
 namespace vn {
 namespace {

@@ -7,17 +7,9 @@
 #include <string_view>
 
 #include "platform/gridctl/grid_model.h"
+#include "settings/settings_file.h"
 
 namespace vn {
-
-// Keys of section jiemian.
-inline constexpr std::string_view kKeyHeaderColour = "btbjs";
-inline constexpr std::string_view kKeyLineColour = "xys";
-inline constexpr std::string_view kKeyBackgroundColour = "bjys";
-inline constexpr std::string_view kKeyTextColour = "wbys";
-inline constexpr std::string_view kKeyLineWidth = "xiankuan";
-inline constexpr std::string_view kKeyShowTopHeader = "hbt";
-inline constexpr std::string_view kKeyShowLeftHeader = "lbt";
 
 inline constexpr std::string_view kTrueText = "真";
 inline constexpr std::string_view kFalseText = "假";

@@ -4,6 +4,7 @@
 //   update_server_address=http://updates.example.com   (base address, no trailing "/")
 //   update_program_number=17
 //   builtin_database_password=...
+//   update_public_key=...                              (see read_update_public_key_text)
 //
 // Every key may be missing; an empty update_server_address means no update check is made. The file
 // is GBK like the settings file and is read through the same profile reader. Qt-free.
@@ -11,9 +12,9 @@
 
 #include <string>
 
-namespace vn {
+#include "settings/settings_file.h"
 
-inline constexpr const char* kProgramConfigFileName = "vornetic.ini";
+namespace vn {
 
 struct ProgramConfig {
   std::string update_server_address;      // empty: no update check
@@ -23,5 +24,8 @@ struct ProgramConfig {
 
 // Reads program_folder + "/vornetic.ini"; a missing file gives the empty defaults.
 ProgramConfig read_program_config(const std::string& program_folder);
+
+// The publisher's minisign public key as stored, unchecked; empty when missing.
+std::string read_update_public_key_text(const std::string& program_folder);
 
 }  // namespace vn

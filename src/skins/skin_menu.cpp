@@ -2,22 +2,19 @@
 
 #include <QString>
 
-#include "platform/profile/profile.h"
 #include "platform/ui/modal.h"
-#include "settings/settings_file.h"
+#include "settings/main_settings.h"
 #include "skins/skins.h"
 
 namespace vn {
 namespace {
 
-constexpr std::string_view kSkinKey = "pifu";
-
 void take_step(const std::string& settings_path, SkinStep (*step)(std::string_view)) {
-  const SkinStep next = step(ini_read(settings_path, kSectionPeizhi, kSkinKey, kMenuSkinDefault));
+  const SkinStep next = step(read_skin_number(settings_path, kMenuSkinDefault));
   if (next.notice) message_box(QString::fromUtf8(kNoSkinNotice), QString(), kIconInformation);
   apply_skin_number(next.number);
   // A failed write keeps the old number, so the next step starts from it again.
-  ini_write(settings_path, kSectionPeizhi, kSkinKey, std::to_string(next.number));
+  write_skin_number(settings_path, next.number);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <mutex>
 
-#include "platform/profile/profile.h"
 #include "settings/program_config.h"
 
 namespace vn {
@@ -17,9 +16,7 @@ UpdateEnvironment the_environment;
 }  // namespace
 
 MinisignKey read_update_public_key(const std::string& program_folder) {
-  const std::string path = program_folder + "/" + kProgramConfigFileName;
-  return decode_minisign_key(ini_read(path, "config", kUpdatePublicKeySetting))
-      .value_or(MinisignKey{});
+  return decode_minisign_key(read_update_public_key_text(program_folder)).value_or(MinisignKey{});
 }
 
 UpdateEnvironment current_update_environment(const std::string& program_folder) {

@@ -7,10 +7,6 @@
 
 namespace vn {
 
-// Key of the publisher's minisign public key in the program configuration (vornetic.ini,
-// section [config]): the base64 line of the key file that `minisign -G` wrote.
-inline constexpr const char* kUpdatePublicKeySetting = "update_public_key";
-
 struct UpdateEnvironment {
   std::string program_folder;  // where update files are downloaded and installed
   std::string program_file;    // the running program's file, which the last file replaces

@@ -46,13 +46,13 @@ WageWindow::WageWindow(ProgramContext& context)
 WageWindow::~WageWindow() = default;
 
 std::array<WageWindow::RateSetting, 7> WageWindow::rate_settings() const {
-  return {{{"zhenban", "0", regular_rate_box},
-           {"jiaban", "0", overtime_rate_box},
-           {"jijianfei", "0", piece_price_box},
-           {"jijiandanwei", "1", piece_unit_box},
-           {"chidaoKC", "0", late_deduction_box},
-           {"kuanggongKC", "0", absence_deduction_box},
-           {"qinjiaKC", "0", leave_deduction_box}}};
+  return {{{kKeyRegularRate, "0", regular_rate_box},
+           {kKeyOvertimeRate, "0", overtime_rate_box},
+           {kKeyPiecePrice, "0", piece_price_box},
+           {kKeyPieceUnit, "1", piece_unit_box},
+           {kKeyLateDeduction, "0", late_deduction_box},
+           {kKeyAbsenceDeduction, "0", absence_deduction_box},
+           {kKeyLeaveDeduction, "0", leave_deduction_box}}};
 }
 
 void WageWindow::on_wage_created() {
@@ -71,13 +71,13 @@ void WageWindow::on_wage_created() {
 void WageWindow::on_wage_destroyed() {
   const std::string& settings = globals().settings_path;
   const std::array<std::pair<std::string_view, const QLineEdit*>, 7> order = {{
-      {"jiaban", overtime_rate_box},
-      {"zhenban", regular_rate_box},
-      {"kuanggongKC", absence_deduction_box},
-      {"chidaoKC", late_deduction_box},
-      {"jijianfei", piece_price_box},
-      {"jijiandanwei", piece_unit_box},
-      {"qinjiaKC", leave_deduction_box},
+      {kKeyOvertimeRate, overtime_rate_box},
+      {kKeyRegularRate, regular_rate_box},
+      {kKeyAbsenceDeduction, absence_deduction_box},
+      {kKeyLateDeduction, late_deduction_box},
+      {kKeyPiecePrice, piece_price_box},
+      {kKeyPieceUnit, piece_unit_box},
+      {kKeyLeaveDeduction, leave_deduction_box},
   }};
   for (const auto& [key, box] : order) ini_write(settings, kSectionPeizhi, key, text_of(box));
 }

@@ -40,14 +40,16 @@ TEST_F(ProgramConfigTest, MissingFileOrKeysGiveEmptySettings) {
   EXPECT_EQ(config.update_program_number, "7");
 }
 
-TEST_F(ProgramConfigTest, ReadsTheThreeSettings) {
+TEST_F(ProgramConfigTest, ReadsTheSettings) {
   put("[other]\r\nupdate_server_address=http://wrong\r\n"
       "[Config]\r\nupdate_server_address = http://127.0.0.1:8080/ \r\n"
-      "update_program_number=17\r\nbuiltin_database_password=默认密码\r\n");
+      "update_program_number=17\r\nbuiltin_database_password=默认密码\r\n"
+      "update_public_key=RWQ key\r\n");
   const ProgramConfig config = read_program_config(folder_);
   EXPECT_EQ(config.update_server_address, "http://127.0.0.1:8080");
   EXPECT_EQ(config.update_program_number, "17");
   EXPECT_EQ(config.builtin_database_password, "默认密码");
+  EXPECT_EQ(read_update_public_key_text(folder_), "RWQ key");
 }
 
 }  // namespace
