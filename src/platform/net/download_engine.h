@@ -15,7 +15,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/globals.h"
+#include "platform/net/download_task.h"
 
 namespace vn {
 
