@@ -26,5 +26,5 @@ function(vn_embed_module library module name)
     COMMENT "Embedding ${module} as ${name}"
     VERBATIM)
   add_library(${library} STATIC ${source})
-  target_include_directories(${library} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  vn_own_headers(${library} embedded)
 endfunction()

@@ -16,13 +16,13 @@
 
 #include "../../tests/app/app_test_support.h"
 #include "app/main_window.h"
-#include "app/sheet_view.h"
 #include "dialogs/admin_login_window.h"
-#include "grid/grid_layouts.h"
 #include "platform/db/sqlite_file.h"
 #include "platform/profile/profile.h"
 #include "platform/text/clock.h"
 #include "platform/ui/modal.h"
+#include "sheets/grid_layouts.h"
+#include "sheets/sheet_view.h"
 
 namespace vn {
 namespace {

@@ -8,10 +8,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/globals.h"
-#include "app/program_context.h"
-#include "app/sheet_view.h"
+#include "session/globals.h"
+#include "session/program_context.h"
 #include "sheets/database_file.h"
+#include "sheets/sheet_view.h"
 #include "support/sheet_records.h"
 #include "support/temp_folder.h"
 #include "wages/wage_computation.h"

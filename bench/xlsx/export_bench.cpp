@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "app/embedded_zip_library.h"
 #include "platform/xlsx/xlsx_workbook.h"
-#include "skins/embedded_zip_library.h"
+#include "platform/xlsx/zip_library_writer.h"
 #include "support/sheet_records.h"
 #include "support/temp_folder.h"
 
@@ -81,7 +81,8 @@ std::uintmax_t size_of(const std::string& path) {
 // Our writer, as the export uses it. The file is removed first: the writer never replaces one.
 std::uintmax_t write_ours(const std::string& path) {
   std::remove(path.c_str());
-  vn::XlsxWorkbook workbook;
+  vn::XlsxWorkbook workbook(
+      std::make_shared<vn::ZipLibraryWriter>(vn::load_embedded_zip_library()));
   workbook.new_workbook();
   const auto& rows = grid();
   for (int r = 0; r < static_cast<int>(rows.size()); ++r)
@@ -110,12 +111,7 @@ std::uintmax_t write_libxlsxwriter(const std::string& path) {
 }
 
 void map_zip_library() {
-  static const bool ready = [] {
-    vn::init_globals();
-    vn::load_embedded_zip_library();
-    return vn::globals().zip_library_module != nullptr;
-  }();
-  if (!ready) std::abort();
+  if (!vn::load_embedded_zip_library()) std::abort();
 }
 
 constexpr std::int64_t kCells = static_cast<std::int64_t>(kRecords + 1) * kColumns;

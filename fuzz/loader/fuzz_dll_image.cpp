@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "skins/dll_image.h"
-#include "skins/dll_loader.h"
+#include "platform/loader/dll_image.h"
+#include "platform/loader/dll_loader.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/globals.h"
+#include "session/globals.h"
 #include "update/update_info.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -10,11 +10,11 @@
 #include <QToolBar>
 #include <algorithm>
 
-#include "app/globals.h"
-#include "app/sheet_view.h"
 #include "platform/gridctl/view/grid_view.h"
 #include "platform/ui/modal.h"
+#include "session/globals.h"
 #include "sheets/record_commands.h"
+#include "sheets/sheet_view.h"
 
 // The icons live in a static library: their resource must be registered by hand.
 static void register_icon_resources() { Q_INIT_RESOURCE(icons); }

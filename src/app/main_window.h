@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/program_context.h"
 #include "app/window_placement.h"
 #include "platform/ui/window.h"
+#include "session/program_context.h"
 
 class QAction;
 class QMenuBar;

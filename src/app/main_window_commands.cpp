@@ -1,8 +1,8 @@
 // Menu and toolbar commands whose routines come with the windows and editing tools they open.
 // Each stays wired to its item so that nothing in the menus is disabled meanwhile.
+#include "app/embedded_zip_library.h"
 #include "app/main_window.h"
 
-#include "app/sheet_view.h"
 #include "dialogs/about_window.h"
 #include "dialogs/add_hours_window.h"
 #include "dialogs/add_record_window.h"
@@ -19,6 +19,7 @@
 #include "settings/settings_file.h"
 #include "sheets/cell_write_back.h"
 #include "sheets/record_commands.h"
+#include "sheets/sheet_view.h"
 #include "skins/skin_menu.h"
 #include "wages/wage_window.h"
 
@@ -35,7 +36,9 @@ void MainWindow::on_main_menu_print_preview_chosen() {
   grid_print_preview(context_.main_grid, this);
 }
 void MainWindow::on_main_menu_print_chosen() { grid_print(context_.main_grid, *printer_); }
-void MainWindow::on_main_menu_export_data_chosen() { grid_export_data(context_.main_grid, this); }
+void MainWindow::on_main_menu_export_data_chosen() {
+  grid_export_data(context_.main_grid, load_embedded_zip_library(), this);
+}
 
 // Hours entry and wages.
 void MainWindow::on_main_menu_add_hours_chosen() {

@@ -2,17 +2,17 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "app/globals.h"
 #include "app/main_window.h"
-#include "app/sheet_view.h"
 #include "dialogs/admin_login_window.h"
 #include "dialogs/new_sheet_window.h"
 #include "dialogs/open_sheet_window.h"
-#include "grid/grid_layouts.h"
 #include "platform/ui/modal.h"
+#include "session/globals.h"
 #include "settings/main_settings.h"
 #include "settings/remembered_passwords.h"
 #include "sheets/database_file.h"
+#include "sheets/grid_layouts.h"
+#include "sheets/sheet_view.h"
 
 namespace vn {
 

@@ -3,18 +3,18 @@
 #include <thread>
 #include <utility>
 
-#include "app/globals.h"
 #include "app/main_window.h"
-#include "app/sheet_view.h"
-#include "app/startup_hooks.h"
 #include "dialogs/admin_login_window.h"
-#include "grid/grid_layouts.h"
+#include "grid/grid_appearance.h"
 #include "platform/text/clock.h"
 #include "platform/ui/modal.h"
+#include "session/globals.h"
 #include "settings/main_settings.h"
 #include "settings/settings_file.h"
 #include "sheets/backups.h"
 #include "sheets/database_file.h"
+#include "sheets/grid_layouts.h"
+#include "sheets/sheet_view.h"
 #include "skins/skins.h"
 #include "update/update_check.h"
 
@@ -57,7 +57,7 @@ void MainWindow::on_main_created() {
   } else {
     message_box(QStringLiteral("打开考勤数据库失败"), QString(), kIconWarning);
   }
-  apply_interface_settings(context_);
+  apply_interface_settings(context_.main_grid, g.settings_path);
   // The thread holds the global state so that it outlives the program's own exit routine.
   std::thread([folder = context_.program_folder, in_use = std::make_shared<GlobalsInUse>()] {
     update_check_thread(folder);

@@ -7,14 +7,13 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/globals.h"
+#include "app/embedded_zip_library.h"
 #include "app/main_window.h"
-#include "app/startup_hooks.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/window.h"
 #include "platform/xlsx/xlsx_workbook.h"
+#include "session/globals.h"
 #include "settings/program_config.h"
-#include "skins/embedded_zip_library.h"
 
 namespace vn {
 namespace {

@@ -5,9 +5,9 @@
 #include <QMouseEvent>
 #include <QUrl>
 
-#include "app/program_version.h"
 #include "platform/ui/control_events.h"
 #include "platform/ui/skin_roles.h"
+#include "session/program_version.h"
 #include "ui_about_window.h"
 
 namespace vn {

@@ -13,10 +13,7 @@
 #include <QTreeWidget>
 #include <vector>
 
-#include "app/globals.h"
-#include "dialogs/add_hours.h"
 #include "dialogs/choice_box_window.h"
-#include "dialogs/time_ranges.h"
 #include "platform/db/attendance_db.h"
 #include "platform/profile/profile.h"
 #include "platform/ui/control_events.h"
@@ -24,8 +21,11 @@
 #include "platform/ui/edit_box.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/modal.h"
+#include "session/globals.h"
 #include "settings/settings_file.h"
+#include "sheets/add_hours.h"
 #include "sheets/sheet_schema.h"
+#include "sheets/time_ranges.h"
 #include "ui_add_hours_window.h"
 
 namespace vn {

@@ -4,13 +4,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/program_context.h"
 #include "dialogs/date_combos.h"
 #include "platform/text/clock.h"
 #include "platform/ui/control_events.h"
 #include "platform/ui/edit_box.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/skin_roles.h"
+#include "session/program_context.h"
 #include "ui_add_record_window.h"
 
 namespace vn {

@@ -1,6 +1,6 @@
 #include "dialogs/admin_login_window.h"
 
-#include "app/globals.h"
+#include "session/globals.h"
 #include "settings/remembered_passwords.h"
 #include "sheets/database_file.h"
 #include "ui_admin_login_window.h"

@@ -6,9 +6,9 @@
 #include <QResizeEvent>
 #include <string>
 
-#include "app/globals.h"
 #include "dialogs/choice_box.h"
 #include "platform/ui/control_events.h"
+#include "session/globals.h"
 #include "ui_choice_box_window.h"
 
 namespace vn {

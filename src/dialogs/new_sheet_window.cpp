@@ -1,7 +1,7 @@
 #include "dialogs/new_sheet_window.h"
 
-#include "app/globals.h"
 #include "platform/ui/modal.h"
+#include "session/globals.h"
 #include "settings/remembered_passwords.h"
 #include "sheets/database_file.h"
 #include "ui_new_sheet_window.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/sheet_view.h"
 #include "sheets/database_file.h"
+#include "sheets/sheet_view.h"
 #include "ui_open_sheet_window.h"
 
 namespace vn {

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "app/program_context.h"
 #include "dialogs/date_combos.h"
-#include "dialogs/query_core.h"
 #include "platform/text/clock.h"
+#include "session/program_context.h"
+#include "sheets/sheet_query.h"
 #include "ui_query_window.h"
 
 namespace vn {

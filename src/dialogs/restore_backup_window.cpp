@@ -3,12 +3,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/globals.h"
-#include "app/program_context.h"
-#include "app/sheet_view.h"
 #include "dialogs/admin_login_window.h"
 #include "platform/ui/modal.h"
+#include "session/globals.h"
+#include "session/program_context.h"
 #include "sheets/backups.h"
+#include "sheets/sheet_view.h"
 #include "ui_restore_backup_window.h"
 
 namespace vn {

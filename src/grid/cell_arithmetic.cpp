@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/globals.h"
 #include "platform/text/text.h"
+#include "session/globals.h"
 #include "sheets/cell_write_back.h"
 
 namespace vn {

@@ -3,8 +3,8 @@
 // row combined into the last of them (free tables only). Qt-free.
 #pragma once
 
-#include "app/program_context.h"
 #include "grid/free_table.h"
+#include "session/program_context.h"
 
 namespace vn {
 

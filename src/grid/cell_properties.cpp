@@ -1,6 +1,6 @@
 #include "grid/cell_properties.h"
 
-#include "app/globals.h"
+#include "session/globals.h"
 
 namespace vn {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "app/globals.h"
 #include "platform/gridctl/grid_file.h"
 #include "platform/text/text.h"
+#include "session/globals.h"
 
 namespace vn {
 namespace {

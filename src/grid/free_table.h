@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "app/program_context.h"
+#include "session/program_context.h"
 #include "sheets/record_commands.h"
 
 namespace vn {

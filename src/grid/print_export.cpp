@@ -8,6 +8,7 @@
 #include "platform/gridctl/view/grid_print.h"
 #include "platform/ui/modal.h"
 #include "platform/xlsx/xlsx_workbook.h"
+#include "platform/xlsx/zip_library_writer.h"
 
 namespace vn {
 
@@ -52,8 +53,9 @@ void grid_print_preview(const GridModel& grid, QWidget* owner) {
 
 void grid_print(const GridModel& grid, PrinterUnit& unit) { print_grid(grid, unit.printer()); }
 
-void grid_export_data(const GridModel& grid, QWidget* owner) {
-  XlsxWorkbook workbook;  // released when the command ends, whatever happened
+void grid_export_data(const GridModel& grid, const LoadedModule* zip_library, QWidget* owner) {
+  XlsxWorkbook workbook(std::make_shared<ZipLibraryWriter>(
+      zip_library));  // released when the command ends, whatever happened
   if (grid.rows() <= 1) return;
   // The dialog's title is left to the platform. An existing file is never replaced (the
   // workbook goes beside it under a new name), so the dialog does not ask about replacing it.

@@ -11,6 +11,8 @@ class QWidget;
 
 namespace vn {
 
+struct LoadedModule;
+
 class GridModel;
 
 // The main window's printer unit. It provides the system's default printer (or, without a
@@ -44,7 +46,8 @@ void grid_print_preview(const GridModel& grid, QWidget* owner);
 void grid_print(const GridModel& grid, PrinterUnit& unit);
 
 // "导出数据": asks for a file and writes the title row and every row below it, without column 0,
-// into sheet 1 of a new workbook; tells whether that worked. A grid of titles only asks nothing.
-void grid_export_data(const GridModel& grid, QWidget* owner);
+// into sheet 1 of a new workbook packed by the zip library; tells whether that worked. A grid of
+// titles only asks nothing.
+void grid_export_data(const GridModel& grid, const LoadedModule* zip_library, QWidget* owner);
 
 }  // namespace vn

@@ -10,13 +10,13 @@
 #include <system_error>
 #include <vector>
 
-#include "app/globals.h"
-#include "app/program_context.h"
-#include "app/sheet_view.h"
 #include "platform/db/attendance_db.h"
 #include "platform/files/temporary_files.h"
+#include "session/globals.h"
+#include "session/program_context.h"
 #include "settings/remembered_passwords.h"
 #include "sheets/database_file.h"
+#include "sheets/sheet_view.h"
 
 namespace vn {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/globals.h"
 #include "platform/db/jet_sql.h"
 #include "platform/text/regex_text.h"
+#include "session/globals.h"
 #include "sheets/record_commands.h"
 
 namespace vn {

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "app/program_context.h"
+#include "session/program_context.h"
 #include "sheets/sheet_schema.h"
 
 namespace vn {

@@ -5,13 +5,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/globals.h"
-#include "app/sheet_view.h"
 #include "platform/db/jet_sql.h"
 #include "platform/text/clock.h"
 #include "platform/text/regex_text.h"
 #include "platform/text/text.h"
+#include "session/globals.h"
 #include "sheets/sheet_schema.h"
+#include "sheets/sheet_view.h"
 
 namespace vn {
 namespace {

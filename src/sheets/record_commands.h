@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/program_context.h"
-#include "app/sheet_view.h"
+#include "session/program_context.h"
+#include "sheets/sheet_view.h"
 
 namespace vn {
 
@@ -86,6 +86,5 @@ void clear_sheet(ProgramContext& context, const ShowNotice& show);
 // The number a box text stands for, as plain decimal text: full-width characters folded and
 // surrounding blanks dropped. false when it is no plain decimal number (an empty text included).
 bool numeric_value_text(std::string_view text, std::string& out);
-
 
 }  // namespace vn

@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "app/globals.h"
 #include "embedded/skinengine/embedded_skinengine.h"
 #include "embedded/skinengine/skin_engine_api.h"
+#include "platform/loader/dll_loader.h"
 #include "platform/text/text.h"
-#include "skins/dll_loader.h"
+#include "session/globals.h"
 
 namespace vn {
 

@@ -2,9 +2,9 @@
 
 #include <mutex>
 
-#include "app/globals.h"
 #include "platform/net/http_get.h"
 #include "platform/ui/gui_thread.h"
+#include "session/globals.h"
 #include "settings/program_config.h"
 #include "update/update_environment.h"
 #include "update/update_info.h"

@@ -6,9 +6,9 @@
 #include <mutex>
 #include <thread>
 
-#include "app/globals.h"
 #include "platform/net/download_engine.h"
 #include "platform/text/text.h"
+#include "session/globals.h"
 #include "update/update_environment.h"
 #include "update/update_info.h"
 #include "update/update_install.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
-#include "app/globals.h"
 #include "platform/text/text.h"
+#include "session/globals.h"
 #include "settings/program_config.h"
 #include "settings/settings_file.h"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/program_version.h"
+#include "session/program_version.h"
 
 namespace vn {
 

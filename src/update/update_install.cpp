@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/globals.h"
 #include "platform/zip/unzip_archive.h"
+#include "session/globals.h"
 #include "update/update_downloads.h"
 #include "update/update_environment.h"
 #include "update/update_info.h"

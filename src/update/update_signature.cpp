@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "app/program_version.h"
+#include "session/program_version.h"
 #include "update/update_info.h"
 
 namespace vn {

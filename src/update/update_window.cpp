@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <mutex>
 
-#include "app/globals.h"
 #include "platform/ui/modal.h"
+#include "session/globals.h"
 #include "ui_update_window.h"
 #include "update/update_downloads.h"
 #include "update/update_environment.h"

@@ -5,11 +5,11 @@
 #include <unordered_map>
 #include <utility>
 
-#include "app/sheet_view.h"
-#include "dialogs/query_core.h"
-#include "grid/grid_layouts.h"
 #include "platform/text/text.h"
+#include "sheets/grid_layouts.h"
+#include "sheets/sheet_query.h"
 #include "sheets/sheet_schema.h"
+#include "sheets/sheet_view.h"
 
 namespace vn {
 namespace {

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "app/program_context.h"
 #include "dialogs/date_combos.h"
 #include "platform/profile/profile.h"
 #include "platform/text/clock.h"
 #include "platform/text/text.h"
 #include "platform/ui/edit_box.h"
 #include "platform/ui/modal.h"
+#include "session/program_context.h"
 #include "settings/settings_file.h"
 #include "ui_wage_window.h"
 #include "wages/wage_computation.h"

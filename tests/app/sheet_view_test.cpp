@@ -1,13 +1,13 @@
-#include "app/sheet_view.h"
+#include "sheets/sheet_view.h"
 
 #include <gtest/gtest.h>
 
 #include "app_test_support.h"
-#include "dialogs/query_core.h"
-#include "grid/grid_layouts.h"
 #include "platform/profile/profile.h"
 #include "platform/text/text.h"
 #include "sheets/cell_write_back.h"
+#include "sheets/grid_layouts.h"
+#include "sheets/sheet_query.h"
 
 namespace vn {
 namespace {

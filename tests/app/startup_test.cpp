@@ -13,10 +13,9 @@
 #include <QToolBar>
 #include <filesystem>
 
+#include "app/embedded_zip_library.h"
 #include "app/main_window.h"
 #include "app/program.h"
-#include "app/sheet_view.h"
-#include "app/startup_hooks.h"
 #include "app_test_support.h"
 #include "dialogs/about_window.h"
 #include "dialogs/add_hours_window.h"
@@ -31,14 +30,14 @@
 #include "dialogs/restore_backup_window.h"
 #include "grid/cell_properties_window.h"
 #include "grid/grid_appearance_window.h"
-#include "grid/grid_layouts.h"
 #include "grid/print_export.h"
 #include "platform/gridctl/view/grid_view.h"
 #include "platform/profile/profile.h"
 #include "platform/text/clock.h"
 #include "platform/text/text.h"
 #include "settings/remembered_passwords.h"
-#include "skins/embedded_zip_library.h"
+#include "sheets/grid_layouts.h"
+#include "sheets/sheet_view.h"
 #include "skins/skins.h"
 #include "update/update_window.h"
 #include "wages/wage_window.h"

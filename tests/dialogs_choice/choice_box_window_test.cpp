@@ -6,9 +6,9 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/globals.h"
 #include "dialogs/choice_box_window.h"
 #include "platform/ui/modal.h"
+#include "session/globals.h"
 
 namespace vn {
 namespace {

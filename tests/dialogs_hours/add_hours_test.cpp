@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
-#include "dialogs/add_hours.h"
 #include "hours_sheet.h"
+#include "sheets/add_hours.h"
 #include "support/crash_rounds.h"
 
 namespace vn {

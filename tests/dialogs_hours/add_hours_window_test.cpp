@@ -14,13 +14,13 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/globals.h"
 #include "dialogs/add_hours_window.h"
 #include "dialogs/choice_box_window.h"
 #include "hours_sheet.h"
 #include "platform/profile/profile.h"
 #include "platform/text/clock.h"
 #include "platform/ui/modal.h"
+#include "session/globals.h"
 
 namespace vn {
 namespace {

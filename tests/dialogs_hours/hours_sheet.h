@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/add_hours.h"
 #include "platform/db/attendance_db.h"
+#include "sheets/add_hours.h"
 #include "sheets/database_file.h"
 #include "support/sheet_records.h"
 #include "support/temp_folder.h"

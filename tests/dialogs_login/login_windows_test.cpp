@@ -7,12 +7,12 @@
 
 #include "../app/app_test_support.h"
 #include "../app/window_test_support.h"
-#include "app/sheet_view.h"
 #include "dialogs/admin_login_window.h"
 #include "dialogs/new_sheet_window.h"
 #include "dialogs/open_sheet_window.h"
 #include "platform/profile/profile.h"
 #include "settings/remembered_passwords.h"
+#include "sheets/sheet_view.h"
 
 namespace vn {
 namespace {

@@ -5,12 +5,12 @@
 #include <QPushButton>
 #include <QtTest/QTest>
 
-#include "app/sheet_view.h"
-#include "dialogs/query_core.h"
 #include "dialogs/query_window.h"
 #include "platform/db/jet_sql.h"
 #include "platform/text/clock.h"
 #include "sheet_fixture.h"
+#include "sheets/sheet_query.h"
+#include "sheets/sheet_view.h"
 
 namespace vn {
 namespace {

@@ -1,4 +1,4 @@
-#include "grid/grid_layouts.h"
+#include "sheets/grid_layouts.h"
 
 #include <gtest/gtest.h>
 

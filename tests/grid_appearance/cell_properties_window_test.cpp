@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/globals.h"
 #include "colour_dialog_answer.h"
+#include "session/globals.h"
 
 namespace vn {
 namespace {

@@ -16,14 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
-#include "grid/grid_layouts.h"
+#include "app/embedded_zip_library.h"
 #include "grid/print_export.h"
 #include "platform/gridctl/grid_model.h"
 #include "platform/gridctl/view/grid_print.h"
 #include "platform/ui/modal.h"
 #include "platform/xlsx/xlsx_read_back.h"
-#include "skins/embedded_zip_library.h"
+#include "sheets/grid_layouts.h"
 
 namespace vn {
 namespace {
@@ -43,14 +42,9 @@ QByteArray file_bytes(const QString& path) {
 
 class GridExportTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    init_globals();
-    load_embedded_zip_library();
-  }
-
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
-    ASSERT_NE(globals().zip_library_module, nullptr);
+    ASSERT_NE(load_embedded_zip_library(), nullptr);
   }
 
   std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
@@ -59,7 +53,7 @@ class GridExportTest : public ::testing::Test {
   void run_export(const GridModel& grid, const std::string& answer) {
     responder.clear_shown();
     responder.answer_file(QString::fromStdString(answer));
-    grid_export_data(grid, nullptr);
+    grid_export_data(grid, load_embedded_zip_library(), nullptr);
   }
 
   QStringList entries() const { return QDir(dir.path()).entryList(QDir::Files, QDir::Name); }
@@ -168,7 +162,8 @@ TEST_F(GridExportTest, NothingAskedOrWrittenWithoutRowsOrAnswer) {
   set_grid_columns(titles_only, attendance_layout, 1024);
   GridModel empty;
   for (const GridModel* grid : {&titles_only, &empty}) {
-    grid_export_data(*grid, nullptr);  // a dialog would be declined and recorded
+    grid_export_data(*grid, load_embedded_zip_library(),
+                     nullptr);  // a dialog would be declined and recorded
     EXPECT_TRUE(responder.shown().empty());
   }
   GridModel grid(3, 4);

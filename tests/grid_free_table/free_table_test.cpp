@@ -7,9 +7,9 @@
 #include <functional>
 #include <optional>
 
-#include "app/globals.h"
 #include "grid_fixture.h"
 #include "platform/gridctl/grid_file.h"
+#include "session/globals.h"
 #include "support/temp_folder.h"
 
 namespace vn {

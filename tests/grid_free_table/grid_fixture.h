@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/program_context.h"
 #include "grid/free_table_ui.h"
 #include "platform/ui/modal.h"
+#include "session/program_context.h"
 
 namespace vn::testing {
 

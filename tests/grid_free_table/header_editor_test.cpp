@@ -5,11 +5,11 @@
 #include <QScrollBar>
 #include <QWidget>
 
-#include "app/program_context.h"
 #include "grid/free_table_ui.h"
-#include "grid/grid_layouts.h"
 #include "grid_fixture.h"
 #include "platform/gridctl/view/grid_view.h"
+#include "session/program_context.h"
+#include "sheets/grid_layouts.h"
 
 namespace vn {
 namespace {

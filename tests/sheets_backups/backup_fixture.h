@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "../app/app_test_support.h"
-#include "app/globals.h"
-#include "app/program_context.h"
-#include "app/sheet_view.h"
+#include "session/globals.h"
+#include "session/program_context.h"
 #include "sheets/backups.h"
+#include "sheets/sheet_view.h"
 
 namespace vn::testing {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
-#include "app/program_context.h"
-#include "app/sheet_view.h"
 #include "platform/db/jet_sql.h"
 #include "platform/text/clock.h"
+#include "session/globals.h"
+#include "session/program_context.h"
 #include "sheets/database_file.h"
 #include "sheets/record_commands.h"
+#include "sheets/sheet_view.h"
 #include "support/sqlcipher_cli.h"
 #include "support/temp_folder.h"
 

@@ -11,7 +11,7 @@
 #include "embedded/skinengine/embedded_skinengine.h"
 #include "embedded/skinengine/she_format.h"
 #include "embedded/skinengine/skin_engine_api.h"
-#include "skins/dll_loader.h"
+#include "platform/loader/dll_loader.h"
 #include "skins_test_support.h"
 
 namespace vn {

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "../grid_appearance/settings_folder.h"
-#include "app/globals.h"
 #include "platform/profile/profile.h"
 #include "platform/ui/modal.h"
+#include "session/globals.h"
 #include "skins_test_support.h"
 
 namespace vn {

@@ -29,7 +29,7 @@
 #include <set>
 #include <string>
 
-#include "app/globals.h"
+#include "session/globals.h"
 #include "skins_test_support.h"
 
 namespace vn {

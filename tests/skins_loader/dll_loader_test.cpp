@@ -1,4 +1,4 @@
-#include "skins/dll_loader.h"
+#include "platform/loader/dll_loader.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "loader_test_support.h"
-#include "skins/dll_image.h"
+#include "platform/loader/dll_image.h"
 
 // Counters the test library's initialiser and finaliser find in the process.
 extern "C" {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "skins/dll_loader.h"
+#include "platform/loader/dll_loader.h"
 
 namespace vn::test {
 

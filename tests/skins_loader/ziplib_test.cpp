@@ -8,27 +8,18 @@
 #include <fstream>
 #include <map>
 
-#include "app/globals.h"
+#include "app/embedded_zip_library.h"
 #include "embedded/ziplib/embedded_ziplib.h"
 #include "embedded/ziplib/ziplib_api.h"
 #include "loader_test_support.h"
-#include "skins/dll_loader.h"
-#include "skins/embedded_zip_library.h"
+#include "platform/loader/dll_loader.h"
 
 namespace vn {
 namespace {
 
 namespace fs = std::filesystem;
 
-const LoadedModule* zip_module() {
-  static const bool ready = [] {
-    init_globals();
-    load_embedded_zip_library();
-    return true;
-  }();
-  (void)ready;
-  return static_cast<const LoadedModule*>(globals().zip_library_module);
-}
+const LoadedModule* zip_module() { return load_embedded_zip_library(); }
 
 // Calls an export of the zip library through call_dll_function, as its users do.
 std::intptr_t call(const char* name, std::initializer_list<std::optional<std::intptr_t>> args) {
@@ -104,9 +95,9 @@ TEST_F(ZipLibrary, TheEmbeddedImageIsTheBuiltLibrary) {
   EXPECT_EQ(find_dll_export(zip_module(), "zipOpen64"), nullptr);        // an import, not an export
   EXPECT_EQ(find_dll_export(zip_module(), "safe_entry_name"), nullptr);  // internal
   // A second start-up step keeps the module it has.
-  const void* before = globals().zip_library_module;
-  load_embedded_zip_library();
-  EXPECT_EQ(globals().zip_library_module, before);
+  const LoadedModule* before = zip_module();
+  EXPECT_NE(before, nullptr);
+  EXPECT_EQ(load_embedded_zip_library(), before);
 }
 
 TEST_F(ZipLibrary, WritesAnArchiveFromMemoryAndFromFiles) {

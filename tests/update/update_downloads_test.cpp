@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/globals.h"
 #include "http_test_server.h"
 #include "platform/net/download_engine.h"
 #include "platform/text/text.h"
 #include "publisher.h"
+#include "session/globals.h"
 #include "settings/program_config.h"
 #include "test_support.h"
 #include "update/update_downloads.h"

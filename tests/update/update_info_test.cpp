@@ -1,8 +1,8 @@
 // The update information page: fields, file names, the offer and the globals it fills.
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
 #include "platform/text/text.h"
+#include "session/globals.h"
 #include "update/update_info.h"
 
 namespace vn {

@@ -8,8 +8,8 @@
 #include <spawn.h>
 #include <filesystem>
 
-#include "app/globals.h"
 #include "publisher.h"
+#include "session/globals.h"
 #include "support/crash_rounds.h"
 #include "test_support.h"
 #include "update/update_downloads.h"

@@ -10,11 +10,11 @@
 #include <atomic>
 #include <thread>
 
-#include "app/globals.h"
 #include "http_test_server.h"
 #include "platform/text/text.h"
 #include "platform/ui/modal.h"
 #include "publisher.h"
+#include "session/globals.h"
 #include "settings/program_config.h"
 #include "test_support.h"
 #include "update/update_check.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
-#include "app/program_context.h"
+#include "session/globals.h"
+#include "session/program_context.h"
 #include "sheets/database_file.h"
 #include "support/sheet_records.h"
 #include "support/temp_folder.h"

@@ -7,10 +7,10 @@
 #include <limits>
 #include <unordered_set>
 
-#include "app/sheet_view.h"
-#include "grid/grid_layouts.h"
 #include "platform/text/text.h"
 #include "sheet_fixture.h"
+#include "sheets/grid_layouts.h"
+#include "sheets/sheet_view.h"
 
 namespace vn {
 namespace {

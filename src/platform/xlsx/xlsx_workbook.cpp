@@ -76,8 +76,7 @@ std::string cell_reference(int row, int column) {
 }  // namespace
 
 XlsxWorkbook::XlsxWorkbook(std::shared_ptr<PackageWriter> writer)
-    : writer_(writer ? std::move(writer) : std::make_shared<ZipLibraryWriter>()),
-      ticks_(system_tick_count) {}
+    : writer_(std::move(writer)), ticks_(system_tick_count) {}
 
 XlsxWorkbook::~XlsxWorkbook() = default;
 
@@ -214,7 +213,7 @@ std::string XlsxWorkbook::save_workbook(const std::string& path) {
   }
   if (fd < 0) return {};
   ::close(fd);
-  if (!writer_->write_package(target, package_parts())) {
+  if (!writer_ || !writer_->write_package(target, package_parts())) {
     ::unlink(target.c_str());  // only ever the file this save created
     return {};
   }

@@ -37,8 +37,8 @@ class PackageWriter {
 
 class XlsxWorkbook {
  public:
-  // Packs with the given writer; null packs with the zip library the program maps at start-up.
-  explicit XlsxWorkbook(std::shared_ptr<PackageWriter> writer = nullptr);
+  // Packs with the given writer (null: the workbook is never saved).
+  explicit XlsxWorkbook(std::shared_ptr<PackageWriter> writer);
   ~XlsxWorkbook();
   XlsxWorkbook(const XlsxWorkbook&) = delete;
   XlsxWorkbook& operator=(const XlsxWorkbook&) = delete;

@@ -3,8 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/globals.h"
-#include "skins/dll_loader.h"
+#include "platform/loader/dll_loader.h"
 
 namespace vn {
 
@@ -48,8 +47,7 @@ bool call(const void* function, std::intptr_t& result,
 
 bool ZipLibraryWriter::write_package(const std::string& path,
                                      const std::vector<PackagePart>& parts) {
-  const LoadedModule* module =
-      module_ ? module_ : static_cast<const LoadedModule*>(globals().zip_library_module);
+  const LoadedModule* module = module_;
   if (!module) return false;
   const Exports& exports = exports_of(module);
   const void* create = exports.functions[kCreateNewZip];

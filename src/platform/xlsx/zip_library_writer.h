@@ -9,8 +9,8 @@ struct LoadedModule;
 
 class ZipLibraryWriter : public PackageWriter {
  public:
-  // The module whose exports pack the archive; null means the one in the global state.
-  explicit ZipLibraryWriter(const LoadedModule* module = nullptr) : module_(module) {}
+  // The module whose exports pack the archive; with none, nothing is packed.
+  explicit ZipLibraryWriter(const LoadedModule* module) : module_(module) {}
   // False when no library is mapped or it lacks an export the writer needs.
   bool write_package(const std::string& path, const std::vector<PackagePart>& parts) override;
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "dialogs/time_ranges.h"
 #include "platform/text/clock.h"
 #include "platform/text/text.h"
+#include "sheets/time_ranges.h"
 
 namespace vn {
 namespace {

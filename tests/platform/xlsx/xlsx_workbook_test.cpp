@@ -8,12 +8,11 @@
 #include <regex>
 #include <sstream>
 
-#include "app/globals.h"
+#include "app/embedded_zip_library.h"
 #include "platform/xlsx/xlsx_read_back.h"
 #include "platform/xlsx/xlsx_workbook.h"
 #include "platform/xlsx/xlsx_xml.h"
 #include "platform/xlsx/zip_library_writer.h"
-#include "skins/embedded_zip_library.h"
 #include "support/temp_folder.h"
 
 namespace vn {
@@ -21,13 +20,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void map_zip_library() {
-  static const bool ready = [] {
-    init_globals();
-    load_embedded_zip_library();
-    return globals().zip_library_module != nullptr;
-  }();
-  ASSERT_TRUE(ready);
+void map_zip_library() { ASSERT_NE(load_embedded_zip_library(), nullptr); }
+
+// A writer packing with the program's zip library.
+std::shared_ptr<PackageWriter> zip_writer() {
+  return std::make_shared<ZipLibraryWriter>(load_embedded_zip_library());
 }
 
 std::string file_text(const fs::path& path) {
@@ -119,7 +116,7 @@ TEST(XlsxTextRules, SaveNames) {
 }
 
 TEST(XlsxWorkbookParts, SheetAndSharedStrings) {
-  XlsxWorkbook book;
+  XlsxWorkbook book(zip_writer());
   EXPECT_FALSE(book.set_cell(1, 1, 1, "x")) << "no workbook yet";
   ASSERT_TRUE(book.new_workbook());
   EXPECT_TRUE(book.set_cell(1, 1, 1, "姓名"));
@@ -161,7 +158,7 @@ TEST(XlsxWorkbookParts, SheetAndSharedStrings) {
 TEST(XlsxWorkbookSave, ReadBackByARealReader) {
   map_zip_library();
   TempFolder dir;
-  XlsxWorkbook book;
+  XlsxWorkbook book(zip_writer());
   ASSERT_TRUE(book.new_workbook());
   const std::vector<std::string> texts = {
       "姓名",  "8.5",   "12",      "2018年11月3日",           "12:30-13:30", "<&>", "",
@@ -198,7 +195,7 @@ TEST(XlsxWorkbookSave, ReadBackByARealReader) {
 TEST(XlsxWorkbookSave, ExistingFilesAreNeverTouched) {
   map_zip_library();
   TempFolder dir;
-  XlsxWorkbook book;
+  XlsxWorkbook book(zip_writer());
   ASSERT_TRUE(book.new_workbook());
   ASSERT_TRUE(book.set_cell(1, 1, 1, "first"));
   const std::string first = book.save_workbook(dir.file("a.xlsx"));
@@ -232,7 +229,7 @@ TEST(XlsxWorkbookSave, FailuresReturnEmptyAndLeaveNoFile) {
   fs::permissions(dir.file("locked"), fs::perms::owner_read | fs::perms::owner_exec);
   const bool root = geteuid() == 0;  // root writes into a read-only folder anyway
 
-  XlsxWorkbook book;
+  XlsxWorkbook book(zip_writer());
   ASSERT_TRUE(book.new_workbook());
   ASSERT_TRUE(book.set_cell(1, 1, 1, "x"));
   if (!root) {
@@ -246,10 +243,9 @@ TEST(XlsxWorkbookSave, FailuresReturnEmptyAndLeaveNoFile) {
   EXPECT_EQ(failing.save_workbook(dir.file("full.xlsx")), "");
 
   // A writer without a mapped library packs nothing.
-  void* module = globals().zip_library_module;
-  globals().zip_library_module = nullptr;
-  EXPECT_EQ(book.save_workbook(dir.file("nolib.xlsx")), "");
-  globals().zip_library_module = module;
+  XlsxWorkbook no_library(std::make_shared<ZipLibraryWriter>(nullptr));
+  ASSERT_TRUE(no_library.new_workbook());
+  EXPECT_EQ(no_library.save_workbook(dir.file("nolib.xlsx")), "");
 
   const std::vector<std::string> left = dir.entries();
   EXPECT_EQ(left, std::vector<std::string>{"locked"});

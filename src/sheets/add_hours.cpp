@@ -1,4 +1,4 @@
-#include "dialogs/add_hours.h"
+#include "sheets/add_hours.h"
 
 #include <algorithm>
 #include <cstddef>

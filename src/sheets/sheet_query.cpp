@@ -1,14 +1,14 @@
-#include "dialogs/query_core.h"
+#include "sheets/sheet_query.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <utility>
 
-#include "app/sheet_view.h"
-#include "grid/grid_layouts.h"
 #include "platform/text/text.h"
+#include "sheets/grid_layouts.h"
 #include "sheets/sheet_schema.h"
+#include "sheets/sheet_view.h"
 
 namespace vn {
 namespace {

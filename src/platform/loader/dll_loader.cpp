@@ -1,4 +1,4 @@
-#include "skins/dll_loader.h"
+#include "platform/loader/dll_loader.h"
 
 #include <dlfcn.h>
 #include <sys/mman.h>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "skins/dll_image.h"
+#include "platform/loader/dll_image.h"
 
 namespace vn {
 namespace {

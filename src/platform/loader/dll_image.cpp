@@ -1,4 +1,4 @@
-#include "skins/dll_image.h"
+#include "platform/loader/dll_image.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/program_context.h"
+#include "session/program_context.h"
 
 namespace vn {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/program_context.h"
+#include "session/program_context.h"
 
 namespace vn {
 

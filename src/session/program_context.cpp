@@ -1,4 +1,4 @@
-#include "app/program_context.h"
+#include "session/program_context.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,10 +1,10 @@
-#include "app/sheet_view.h"
+#include "sheets/sheet_view.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "grid/grid_layouts.h"
 #include "settings/main_settings.h"
+#include "sheets/grid_layouts.h"
 #include "sheets/sheet_schema.h"
 
 namespace vn {

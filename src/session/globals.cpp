@@ -1,4 +1,4 @@
-#include "app/globals.h"
+#include "session/globals.h"
 
 #include <atomic>
 

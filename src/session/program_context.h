@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "app/globals.h"
 #include "platform/db/attendance_db.h"
 #include "platform/gridctl/grid_model.h"
+#include "session/globals.h"
 
 namespace vn {
 

@@ -71,8 +71,6 @@ struct Globals {
   int cell_props_first_column = 0;
   int cell_props_last_row = 0;
   int cell_props_last_column = 0;
-
-  void* zip_library_module = nullptr;
 };
 
 // Held by a background thread (the update check) for as long as it may touch the global state.

@@ -1,4 +1,4 @@
-#include "dialogs/time_ranges.h"
+#include "sheets/time_ranges.h"
 
 #include <cmath>
 #include <cstdint>
