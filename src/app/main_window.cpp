@@ -9,12 +9,14 @@
 #include <QMenuBar>
 #include <QToolBar>
 #include <algorithm>
+#include <utility>
 
 #include "platform/gridctl/view/grid_view.h"
 #include "platform/ui/modal.h"
 #include "session/globals.h"
 #include "sheets/record_commands.h"
 #include "sheets/sheet_view.h"
+#include "update/update_session.h"
 
 // The icons live in a static library: their resource must be registered by hand.
 static void register_icon_resources() { Q_INIT_RESOURCE(icons); }
@@ -149,7 +151,10 @@ QIcon icon_named(const char* name) {
 
 }  // namespace
 
-MainWindow::MainWindow(ProgramContext& context) : context_(context) {
+MainWindow::MainWindow(ProgramContext& context, std::shared_ptr<UpdateSession> update_session)
+    : context_(context),
+      update_session_(update_session ? std::move(update_session)
+                                     : std::make_shared<UpdateSession>()) {
   register_icon_resources();
   setObjectName(QStringLiteral("MainWindow"));
   setWindowTitle(QStringLiteral("员工Vornetic"));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ class QToolBar;
 namespace vn {
 
 class PrinterUnit;
+class UpdateSession;
 
 class GridView;
 
@@ -36,7 +38,10 @@ enum ToolbarIndex {
 
 class MainWindow : public Window<QMainWindow>, public MainWindowHost {
  public:
-  explicit MainWindow(ProgramContext& context);
+  // update_session: the session the start-up's update check runs in (the program's exit routine
+  // ends its downloads); without one the window makes its own.
+  explicit MainWindow(ProgramContext& context,
+                      std::shared_ptr<UpdateSession> update_session = nullptr);
   ~MainWindow() override;
 
   ProgramContext& context() { return context_; }
@@ -144,6 +149,7 @@ class MainWindow : public Window<QMainWindow>, public MainWindowHost {
   void end_program(int code);
 
   ProgramContext& context_;
+  std::shared_ptr<UpdateSession> update_session_;
   QWidget* client_ = nullptr;
   bool ended_early_ = false;
   int exit_code_ = 0;

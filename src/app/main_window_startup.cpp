@@ -1,6 +1,4 @@
 // The start-up sequence and the end of the main window.
-#include <memory>
-#include <thread>
 #include <utility>
 
 #include "app/main_window.h"
@@ -58,10 +56,7 @@ void MainWindow::on_main_created() {
     message_box(QStringLiteral("打开考勤数据库失败"), QString(), kIconWarning);
   }
   apply_interface_settings(context_.main_grid, g.settings_path);
-  // The thread holds the global state so that it outlives the program's own exit routine.
-  std::thread([folder = context_.program_folder, in_use = std::make_shared<GlobalsInUse>()] {
-    update_check_thread(folder);
-  }).detach();
+  start_update_check(update_session_, context_.program_folder);
 }
 
 void MainWindow::on_main_destroyed() { context_.attendance_db.db_close(); }

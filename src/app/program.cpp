@@ -3,6 +3,7 @@
 #include <QDir>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/xlsx/xlsx_workbook.h"
 #include "session/globals.h"
 #include "settings/program_config.h"
+#include "update/update_session.h"
 
 namespace vn {
 namespace {
@@ -99,16 +101,20 @@ int program_start(const std::string& program_folder) {
     init_globals();
     exit_routine_due = true;
     run_module_initialisers();
+    // Shared with the update check, whose thread may outlive the exit routine.
+    const auto update_session = std::make_shared<UpdateSession>();
     {
       ProgramContext context;
       context.program_folder = program_folder;
       context.builtin_database_password =
           read_program_config(program_folder).builtin_database_password;
-      if (load_window<MainWindow>(nullptr, false, context)) QApplication::exec();
+      if (load_window<MainWindow>(nullptr, false, context, update_session)) QApplication::exec();
       delete_closed_windows();
       // A window that outlived the loop must not outlive the context it points to.
       if (MainWindow* left = live_window<MainWindow>()) delete left;
     }
+    // A download still running is abandoned.
+    update_session->end_downloads();
     program_exit();
     return 0;
   } catch (...) {

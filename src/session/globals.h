@@ -1,15 +1,10 @@
-// The program's global state: every variable the program shares between its windows and threads,
-// with its initial value. One instance lives for the whole run (see program_context()).
+// The program's global state: every variable the program shares between its windows, with its
+// initial value (the update keeps its own in its session). One instance lives for the whole run
+// (see program_context()).
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <vector>
-
-#include "platform/net/download_task.h"
 
 namespace vn {
 
@@ -34,26 +29,8 @@ struct Globals {
   void* skin_engine_module = nullptr;
   void* skin_attach_function = nullptr;
 
-  // Written by the update-check thread and read by the update window: guarded by update_mutex.
-  std::mutex update_mutex;
-  std::string update_newest_version;
-  std::vector<std::string> update_file_list;
-  std::string update_auto_start;
-  std::string update_notes;
-  std::string update_base_address;
-  std::string update_window_title;
-  int update_applied = 0;
-
   GridCursor grid_cursor;
   std::string grid_cursor_text;
-
-  int update_file_index = 0;
-  int update_last_index = 0;
-  std::string update_file_name;
-  DownloadTask download_task;
-  std::string download_temp_path;
-  std::unique_ptr<DownloadObject> download_object;
-  double download_total_size = 0;
 
   std::int16_t add_hours_filling = 0;
   int skip_confirmation = 0;
@@ -73,20 +50,9 @@ struct Globals {
   int cell_props_last_column = 0;
 };
 
-// Held by a background thread (the update check) for as long as it may touch the global state.
-// While one is held, free_globals stops the download but leaves the state in place, so a thread
-// still waiting on the network when the program ends never writes into freed memory.
-class GlobalsInUse {
- public:
-  GlobalsInUse();
-  ~GlobalsInUse();
-  GlobalsInUse(const GlobalsInUse&) = delete;
-  GlobalsInUse& operator=(const GlobalsInUse&) = delete;
-};
-
 // Creates the global state with its initial values (replacing any earlier one).
 void init_globals();
-// Releases the global state: stops a download that is still running and frees every text.
+// Releases the global state and frees every text.
 void free_globals();
 // The global state of the run; init_globals must have run.
 Globals& globals();

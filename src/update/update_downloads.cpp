@@ -8,44 +8,27 @@
 
 #include "platform/net/download_engine.h"
 #include "platform/text/text.h"
-#include "session/globals.h"
-#include "update/update_environment.h"
 #include "update/update_info.h"
 #include "update/update_install.h"
+#include "update/update_session.h"
 #include "update/update_signature.h"
 
 namespace vn {
 namespace {
 
-// The chain's own state beside the update globals, under the same update_mutex.
-struct Chain {
-  // At process exit a thread may still be finishing its start; it must not end the process.
-  ~Chain() {
-    if (next_thread.joinable()) next_thread.detach();
-  }
-  bool ended = false;
-  bool under_way = false;
-  bool signature_next = true;    // the current file's signature comes before the file
-  std::int64_t signed_size = 0;  // the current file's size as its signature gives it
-  std::thread next_thread;
-  std::function<void()> last_handler;
-};
-
-Chain chain;
-
-DownloadEngine& engine_locked(Globals& g) {
-  auto* engine = dynamic_cast<DownloadEngine*>(g.download_object.get());
+DownloadEngine& engine_locked(UpdateSession& session) {
+  auto* engine = dynamic_cast<DownloadEngine*>(session.download_object.get());
   if (!engine) {
-    g.download_object = std::make_unique<DownloadEngine>();
-    engine = static_cast<DownloadEngine*>(g.download_object.get());
+    session.download_object = std::make_unique<DownloadEngine>();
+    engine = static_cast<DownloadEngine*>(session.download_object.get());
   }
   return *engine;
 }
 
 // Starts next_download_thread; the thread it replaces has finished its start already.
-void start_next_thread_locked(std::unique_lock<std::mutex>& lock) {
-  std::thread previous = std::move(chain.next_thread);
-  chain.next_thread = std::thread(next_download_thread);
+void start_next_thread_locked(UpdateSession& session, std::unique_lock<std::mutex>& lock) {
+  std::thread previous = std::move(session.chain.next_thread);
+  session.chain.next_thread = std::thread(next_download_thread, std::ref(session));
   lock.unlock();
   if (previous.joinable()) previous.join();
 }
@@ -58,47 +41,47 @@ void drop_current_file(const std::string& program_folder, const std::string& nam
   std::filesystem::remove(program_folder + "/" + name + ".tmp", ec);
 }
 
-int stopped_locked() {
-  chain.under_way = false;
+int stopped_locked(UpdateSession& session) {
+  session.chain.under_way = false;
   return 0;
 }
 
-int handle_notification(int type, std::int64_t value) {
-  Globals& g = globals();
-  std::unique_lock lock(g.update_mutex);
+int handle_notification(UpdateSession& session, int type, std::int64_t value) {
+  DownloadChain& chain = session.chain;
+  std::unique_lock lock(session.update_mutex);
   if (chain.ended) return 0;
   if (type == kDownloadSizeKnown) {
-    if (!chain.signature_next) g.download_total_size = static_cast<double>(value);
+    if (!chain.signature_next) session.download_total_size = static_cast<double>(value);
     return 0;
   }
   if (type != kDownloadEnded) return 0;
   if (chain.signature_next) {
     // The signature says how large the file may be before a byte of it is fetched; one that
     // does not bind this file to this release ends the chain here.
-    const std::string name = g.update_file_name;
-    const std::string version = g.update_newest_version;
+    const std::string name = session.update_file_name;
+    const std::string version = session.update_newest_version;
     lock.unlock();
-    const UpdateEnvironment environment = update_environment();
+    const UpdateEnvironment environment = session.environment();
     const std::optional<UpdateSignature> signature =
         read_update_signature(update_signature_path(environment.program_folder, name),
                               environment.public_key, name, version);
     if (!signature) drop_current_file(environment.program_folder, name);
     lock.lock();
-    if (!signature || chain.ended) return stopped_locked();
+    if (!signature || chain.ended) return stopped_locked(session);
     chain.signed_size = signature->size;
     chain.signature_next = false;
-    start_next_thread_locked(lock);
+    start_next_thread_locked(session, lock);
     return 0;
   }
-  if (g.update_file_index < g.update_last_index) {
+  if (session.update_file_index < session.update_last_index) {
     lock.unlock();
-    const bool installed = install_update_file();
+    const bool installed = install_update_file(session);
     lock.lock();
     // A file that fails its check stops the chain.
-    if (!installed || chain.ended) return stopped_locked();
-    ++g.update_file_index;
+    if (!installed || chain.ended) return stopped_locked(session);
+    ++session.update_file_index;
     chain.signature_next = true;
-    start_next_thread_locked(lock);
+    start_next_thread_locked(session, lock);
     return 0;
   }
   chain.under_way = false;
@@ -112,40 +95,40 @@ std::string update_signature_path(const std::string& program_folder, const std::
   return program_folder + "/" + name + ".minisig.tmp";
 }
 
-void start_update_downloads() {
-  Globals& g = globals();
+void start_update_downloads(UpdateSession& session) {
   {
-    std::lock_guard lock(g.update_mutex);
-    chain.ended = false;
-    chain.under_way = true;
-    chain.signature_next = true;
-    g.update_file_index = 1;
-    g.update_last_index = static_cast<int>(g.update_file_list.size());
+    std::lock_guard lock(session.update_mutex);
+    session.chain.ended = false;
+    session.chain.under_way = true;
+    session.chain.signature_next = true;
+    session.update_file_index = 1;
+    session.update_last_index = static_cast<int>(session.update_file_list.size());
   }
-  download_next_update_file();
+  download_next_update_file(session);
 }
 
-void download_next_update_file() {
-  Globals& g = globals();
-  const UpdateEnvironment environment = update_environment();
+void download_next_update_file(UpdateSession& session) {
+  const DownloadChain& chain = session.chain;
+  const UpdateEnvironment environment = session.environment();
   DownloadTask task;
   DownloadEngine* engine = nullptr;
   {
-    std::lock_guard lock(g.update_mutex);
-    if (chain.ended || g.update_file_index < 1 ||
-        g.update_file_index > static_cast<int>(g.update_file_list.size())) {
-      stopped_locked();
+    std::lock_guard lock(session.update_mutex);
+    if (chain.ended || session.update_file_index < 1 ||
+        session.update_file_index > static_cast<int>(session.update_file_list.size())) {
+      stopped_locked(session);
       return;
     }
-    g.update_file_name = g.update_file_list[static_cast<std::size_t>(g.update_file_index) - 1];
+    session.update_file_name =
+        session.update_file_list[static_cast<std::size_t>(session.update_file_index) - 1];
     // Whatever the page says, an update writes no other names.
-    if (!is_update_file_name(g.update_file_name)) {
-      stopped_locked();
+    if (!is_update_file_name(session.update_file_name)) {
+      stopped_locked(session);
       return;
     }
     // The server knows the names in GBK; they go into the address as they stand.
-    const std::string address = g.update_base_address + utf8_to_gbk(g.update_file_name);
-    DownloadTask& t = g.download_task;
+    const std::string address = session.update_base_address + utf8_to_gbk(session.update_file_name);
+    DownloadTask& t = session.download_task;
     t.flags = 4096;
     t.connections = 1;
     t.connect_timeout_ms = 5000;
@@ -153,87 +136,73 @@ void download_next_update_file() {
     t.receive_timeout_ms = 10000;
     t.stop_wait_ms = 1000;
     t.receive_block = 10240;
-    t.notify = [](int type, std::int64_t value) { download_notify_callback(type, value); };
+    // The session stops its engine before it goes: no notification outlives it.
+    t.notify = [&session](int type, std::int64_t value) {
+      download_notify_callback(session, type, value);
+    };
     if (chain.signature_next) {
       t.url = address + ".minisig";
-      t.target_file = update_signature_path(environment.program_folder, g.update_file_name);
+      t.target_file = update_signature_path(environment.program_folder, session.update_file_name);
       t.max_bytes = static_cast<std::int64_t>(kMaxSignatureBytes);
     } else {
-      g.download_temp_path = environment.program_folder + "/" + g.update_file_name + ".tmp";
-      g.download_total_size = 0;
+      session.download_temp_path =
+          environment.program_folder + "/" + session.update_file_name + ".tmp";
+      session.download_total_size = 0;
       t.url = address;
-      t.target_file = g.download_temp_path;
+      t.target_file = session.download_temp_path;
       t.max_bytes = chain.signed_size;
     }
     task = t;
-    engine = &engine_locked(g);
+    engine = &engine_locked(session);
   }
   // Outside the lock: the engine may wait for the previous task's last notification.
   if (engine->start(task)) return;
-  std::lock_guard lock(g.update_mutex);
-  stopped_locked();
+  std::lock_guard lock(session.update_mutex);
+  stopped_locked(session);
 }
 
-void next_download_thread() {
+void next_download_thread(UpdateSession& session) {
   // Nothing may leave a thread: a start that fails for want of memory is an update refused.
   try {
-    download_next_update_file();
+    download_next_update_file(session);
   } catch (...) {
-    std::lock_guard lock(globals().update_mutex);
-    stopped_locked();
+    std::lock_guard lock(session.update_mutex);
+    stopped_locked(session);
   }
 }
 
-int download_notify_callback(int type, std::int64_t value) {
-  return handle_download_notification(type, value);
+int download_notify_callback(UpdateSession& session, int type, std::int64_t value) {
+  return handle_download_notification(session, type, value);
 }
 
-int handle_download_notification(int type, std::int64_t value) {
+int handle_download_notification(UpdateSession& session, int type, std::int64_t value) {
   try {
-    return handle_notification(type, value);
+    return handle_notification(session, type, value);
   } catch (...) {
     // Out of memory or threads: the update is refused, and what arrived of it goes.
     try {
       std::string name;
       {
-        std::lock_guard lock(globals().update_mutex);
-        name = globals().update_file_name;
+        std::lock_guard lock(session.update_mutex);
+        name = session.update_file_name;
       }
-      drop_current_file(update_environment().program_folder, name);
-      std::lock_guard lock(globals().update_mutex);
-      stopped_locked();
+      drop_current_file(session.environment().program_folder, name);
+      std::lock_guard lock(session.update_mutex);
+      stopped_locked(session);
     } catch (...) {
     }
     return 0;
   }
 }
 
-void set_last_download_handler(std::function<void()> handler) {
-  std::lock_guard lock(globals().update_mutex);
-  chain.last_handler = std::move(handler);
+void set_last_download_handler(UpdateSession& session, std::function<void()> handler) {
+  std::lock_guard lock(session.update_mutex);
+  session.chain.last_handler = std::move(handler);
 }
 
-void end_update_downloads() {
-  Globals& g = globals();
-  std::thread pending;
-  DownloadObject* engine = nullptr;
-  {
-    std::lock_guard lock(g.update_mutex);
-    chain.ended = true;
-    chain.under_way = false;
-    chain.last_handler = nullptr;
-    pending = std::move(chain.next_thread);
-    engine = g.download_object.get();
-  }
-  // The pending thread may still start one download, which is stopped right after; no thread
-  // is started once the chain has ended.
-  if (pending.joinable()) pending.join();
-  if (engine) engine->stop();
-}
-
-bool update_downloads_under_way() {
-  std::lock_guard lock(globals().update_mutex);
-  return chain.under_way;
+bool update_downloads_under_way(UpdateSession& session) {
+  std::lock_guard lock(session.update_mutex);
+  return session.chain.under_way;
 }
 
 int progress_percent(double received, double total) {
@@ -242,15 +211,14 @@ int progress_percent(double received, double total) {
   return static_cast<int>(std::clamp(percent, 0L, 100L));
 }
 
-int update_progress_percent() {
-  Globals& g = globals();
+int update_progress_percent(UpdateSession& session) {
   double total = 0;
   std::int64_t received = 0;
   {
-    std::lock_guard lock(g.update_mutex);
-    if (chain.signature_next) return 0;
-    total = g.download_total_size;
-    if (auto* engine = dynamic_cast<DownloadEngine*>(g.download_object.get()))
+    std::lock_guard lock(session.update_mutex);
+    if (session.chain.signature_next) return 0;
+    total = session.download_total_size;
+    if (auto* engine = dynamic_cast<DownloadEngine*>(session.download_object.get()))
       received = engine->bytes_received();
   }
   return progress_percent(static_cast<double>(received), total);

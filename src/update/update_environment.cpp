@@ -3,18 +3,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <mutex>
 
 #include "settings/program_config.h"
 
 namespace vn {
-namespace {
-
-std::mutex environment_mutex;
-UpdateEnvironment the_environment;
-
-}  // namespace
-
 MinisignKey read_update_public_key(const std::string& program_folder) {
   return decode_minisign_key(read_update_public_key_text(program_folder)).value_or(MinisignKey{});
 }
@@ -27,16 +19,6 @@ UpdateEnvironment current_update_environment(const std::string& program_folder) 
   environment.public_key = read_update_public_key(program_folder);
   environment.process_id = static_cast<long>(::getpid());
   return environment;
-}
-
-void set_update_environment(const UpdateEnvironment& environment) {
-  std::lock_guard lock(environment_mutex);
-  the_environment = environment;
-}
-
-UpdateEnvironment update_environment() {
-  std::lock_guard lock(environment_mutex);
-  return the_environment;
 }
 
 }  // namespace vn

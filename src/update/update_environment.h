@@ -21,8 +21,4 @@ MinisignKey read_update_public_key(const std::string& program_folder);
 // This process: the executable's file, its id, the key read from the configuration.
 UpdateEnvironment current_update_environment(const std::string& program_folder);
 
-// Safe from any thread.
-void set_update_environment(const UpdateEnvironment& environment);
-UpdateEnvironment update_environment();
-
 }  // namespace vn

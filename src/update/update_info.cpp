@@ -4,9 +4,9 @@
 #include <mutex>
 
 #include "platform/text/text.h"
-#include "session/globals.h"
 #include "settings/program_config.h"
 #include "settings/settings_file.h"
+#include "update/update_session.h"
 
 namespace vn {
 namespace {
@@ -122,22 +122,21 @@ UpdateInfo parse_update_info(std::string_view page, std::string_view current_ver
   return info;
 }
 
-bool take_update_offer(std::string_view page, std::string_view current_version,
-                       const std::string& base_address, const std::string& window_title,
-                       std::string& fifth_field) {
+bool take_update_offer(UpdateSession& session, std::string_view page,
+                       std::string_view current_version, const std::string& base_address,
+                       const std::string& window_title, std::string& fifth_field) {
   if (page.empty()) return false;
   const UpdateInfo info = parse_update_info(page, current_version);
   if (!info.readable) return false;
-  Globals& g = globals();
-  std::lock_guard lock(g.update_mutex);
-  g.update_newest_version = info.newest_version;
+  std::lock_guard lock(session.update_mutex);
+  session.update_newest_version = info.newest_version;
   if (info.fifth_field) fifth_field = *info.fifth_field;
   if (!info.offered) return false;
-  g.update_file_list = info.file_list;
-  if (info.auto_start) g.update_auto_start = *info.auto_start;
-  if (info.notes) g.update_notes = *info.notes;
-  g.update_base_address = base_address;
-  g.update_window_title = window_title;
+  session.update_file_list = info.file_list;
+  if (info.auto_start) session.update_auto_start = *info.auto_start;
+  if (info.notes) session.update_notes = *info.notes;
+  session.update_base_address = base_address;
+  session.update_window_title = window_title;
   return true;
 }
 

@@ -14,6 +14,8 @@
 
 namespace vn {
 
+class UpdateSession;
+
 inline constexpr const char* kUpdateInfoPath = "/gxxt/Dgxsj.asp?id=";
 inline constexpr const char* kUpdateFilesFolder = "/xiaz/";
 inline constexpr const char* kUpdateWindowCaption = "Vornetic--自动更新";
@@ -48,11 +50,12 @@ struct UpdateInfo {
 // Reads the page bytes (GBK); every text of the result is UTF-8.
 UpdateInfo parse_update_info(std::string_view page, std::string_view current_version);
 
-// Steps of the check before the window: parses the page, sets update_newest_version when the
-// page is readable, the fifth-field output when there is one and, when something is offered,
-// the other update globals. True when the update window is to be shown.
-bool take_update_offer(std::string_view page, std::string_view current_version,
-                       const std::string& base_address, const std::string& window_title,
-                       std::string& fifth_field);
+// Steps of the check before the window: parses the page, sets the session's
+// update_newest_version when the page is readable, the fifth-field output when there is one
+// and, when something is offered, the rest of the session's offer. True when the update window
+// is to be shown.
+bool take_update_offer(UpdateSession& session, std::string_view page,
+                       std::string_view current_version, const std::string& base_address,
+                       const std::string& window_title, std::string& fifth_field);
 
 }  // namespace vn

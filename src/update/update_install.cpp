@@ -11,10 +11,9 @@
 #include <vector>
 
 #include "platform/zip/unzip_archive.h"
-#include "session/globals.h"
 #include "update/update_downloads.h"
-#include "update/update_environment.h"
 #include "update/update_info.h"
+#include "update/update_session.h"
 #include "update/update_signature.h"
 
 extern char** environ;
@@ -55,10 +54,9 @@ struct CurrentFile {
   std::string version;  // the version the update offers
 };
 
-CurrentFile current_file() {
-  Globals& g = globals();
-  std::lock_guard lock(g.update_mutex);
-  return {g.update_file_name, g.download_temp_path, g.update_newest_version};
+CurrentFile current_file(UpdateSession& session) {
+  std::lock_guard lock(session.update_mutex);
+  return {session.update_file_name, session.download_temp_path, session.update_newest_version};
 }
 
 // The check every downloaded file passes before it is used: a plain name that an update may
@@ -93,8 +91,8 @@ Unpacked unpack_fresh(const std::string& archive, const fs::path& unpack) {
 }
 
 // Unpacks the last archive through lsml.
-Unpacked take_files_from_archive(const UpdateEnvironment& environment, const CurrentFile& file,
-                                 const std::string& program_name) {
+Unpacked take_files_from_archive(UpdateSession& session, const UpdateEnvironment& environment,
+                                 const CurrentFile& file, const std::string& program_name) {
   const std::string folder = environment.program_folder;
   const std::string archive = file.temp_path.substr(0, file.temp_path.rfind('.'));
   move_over(file.temp_path, archive);
@@ -113,9 +111,8 @@ Unpacked take_files_from_archive(const UpdateEnvironment& environment, const Cur
     const std::string name = entry.path().filename().string();
     if (name == program_name) {
       copy_over(entry.path(), fs::path(folder) / (name + ".tmp"));
-      Globals& g = globals();
-      std::lock_guard lock(g.update_mutex);
-      g.update_file_name = name;
+      std::lock_guard lock(session.update_mutex);
+      session.update_file_name = name;
     } else {
       copy_over(entry.path(), fs::path(folder) / name);
     }
@@ -154,9 +151,9 @@ bool ends_in_zip(std::string_view name) {
 
 bool holds_zip(std::string_view name) { return upper_ascii(name).find("ZIP") != std::string::npos; }
 
-bool install_update_file() {
-  const UpdateEnvironment environment = update_environment();
-  const CurrentFile file = current_file();
+bool install_update_file(UpdateSession& session) {
+  const UpdateEnvironment environment = session.environment();
+  const CurrentFile file = current_file(session);
   if (!check_downloaded_file(environment, file)) return false;
   const std::string target = environment.program_folder + "/" + file.name;
   move_over(file.temp_path, target);
@@ -175,17 +172,17 @@ bool install_update_file() {
   return true;
 }
 
-FinalInstall install_last_update_file() {
+FinalInstall install_last_update_file(UpdateSession& session) {
   FinalInstall result;
-  const UpdateEnvironment environment = update_environment();
-  const CurrentFile file = current_file();
+  const UpdateEnvironment environment = session.environment();
+  const CurrentFile file = current_file(session);
   if (!check_downloaded_file(environment, file)) {
     result.status = FinalInstallStatus::check_failed;
     return result;
   }
   const std::string program_name = fs::path(environment.program_file).filename().string();
   if (holds_zip(file.name)) {
-    const Unpacked unpacked = take_files_from_archive(environment, file, program_name);
+    const Unpacked unpacked = take_files_from_archive(session, environment, file, program_name);
     if (unpacked == Unpacked::refused) {
       result.status = FinalInstallStatus::check_failed;
       return result;
@@ -198,7 +195,7 @@ FinalInstall install_last_update_file() {
   }
   UpdateScript script;
   script.program_folder = environment.program_folder;
-  script.new_file = environment.program_folder + "/" + current_file().name + ".tmp";
+  script.new_file = environment.program_folder + "/" + current_file(session).name + ".tmp";
   script.program_file = environment.program_file;
   script.script_path = environment.program_folder + "/" + kUpdateScriptName;
   script.process_id = environment.process_id;

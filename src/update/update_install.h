@@ -6,6 +6,8 @@
 
 namespace vn {
 
+class UpdateSession;
+
 inline constexpr const char* kUnpackFolderName = "lsml";
 inline constexpr const char* kUpdateScriptName = "update.bat";
 
@@ -14,12 +16,13 @@ bool ends_in_zip(std::string_view name);
 // The last file is an archive when "ZIP" occurs anywhere in its name, any letter case.
 bool holds_zip(std::string_view name);
 
-// Every file but the last (update_file_name, downloaded to download_temp_path): checks it
-// against the publisher's signature for this release; a file that fails is deleted and false
-// returned, and so is an archive that would write a name an update may not write. Otherwise an
-// archive is renamed to its name and unpacked into the program folder (where it stays), and
-// any other file replaces its namesake; true.
-bool install_update_file();
+// Every file but the last (the session's update_file_name, downloaded to its
+// download_temp_path): checks it against the publisher's signature for this release; a file
+// that fails is deleted and false returned, and so is an archive that would write a name an
+// update may not write. Otherwise an archive is renamed to its name and unpacked into the
+// program folder (where it stays), and any other file replaces its namesake; true. The folder
+// and the key are the session's environment.
+bool install_update_file(UpdateSession& session);
 
 enum class FinalInstallStatus {
   script_written,   // the replacement script is ready to run
@@ -40,7 +43,7 @@ struct FinalInstall {
 // through the freshly emptied folder lsml (files at its top level replace their namesakes; one
 // named like the program becomes "<program name>.tmp"), and writes update.bat in the program
 // folder.
-FinalInstall install_last_update_file();
+FinalInstall install_last_update_file(UpdateSession& session);
 
 struct UpdateScript {
   std::string program_folder;

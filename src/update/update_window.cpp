@@ -8,14 +8,14 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 
 #include "platform/ui/modal.h"
-#include "session/globals.h"
 #include "ui_update_window.h"
 #include "update/update_downloads.h"
-#include "update/update_environment.h"
 #include "update/update_install.h"
+#include "update/update_session.h"
 
 namespace vn {
 namespace {
@@ -23,37 +23,16 @@ namespace {
 constexpr int kProgressInterval = 1000;
 constexpr int kFinishInterval = 1;
 
-std::mutex hooks_mutex;
-
-std::function<void(int)>& end_program_hook() {
-  static std::function<void(int)> hook = [](int code) { QCoreApplication::exit(code); };
-  return hook;
-}
-
-std::function<bool(const std::string&)>& script_runner_hook() {
-  static std::function<bool(const std::string&)> hook = run_update_script;
-  return hook;
-}
-
 QString from_text(const std::string& text) { return QString::fromStdString(text); }
 
-std::string program_file_name() {
-  return std::filesystem::path(update_environment().program_file).filename().string();
+std::string program_file_name(const UpdateSession& session) {
+  return std::filesystem::path(session.environment().program_file).filename().string();
 }
 
 }  // namespace
 
-void set_update_end_program(std::function<void(int)> end_program) {
-  std::lock_guard lock(hooks_mutex);
-  end_program_hook() = std::move(end_program);
-}
-
-void set_update_script_runner(std::function<bool(const std::string&)> run_script) {
-  std::lock_guard lock(hooks_mutex);
-  script_runner_hook() = std::move(run_script);
-}
-
-UpdateWindow::UpdateWindow() : ui_(std::make_unique<Ui::UpdateWindow>()) {
+UpdateWindow::UpdateWindow(UpdateSession& session)
+    : session_(session), ui_(std::make_unique<Ui::UpdateWindow>()) {
   ui_->setupUi(this);
   set_fixed_dialog_frame(this);
   version_label = ui_->标签_版本;
@@ -84,17 +63,17 @@ bool UpdateWindow::event(QEvent* event) {
 }
 
 void UpdateWindow::on_update_created() {
-  Globals& g = globals();
-  std::lock_guard lock(g.update_mutex);
-  const std::string caption =
-      g.update_window_title.empty() ? program_file_name() + "——自动更新" : g.update_window_title;
+  std::lock_guard lock(session_.update_mutex);
+  const std::string caption = session_.update_window_title.empty()
+                                  ? program_file_name(session_) + "——自动更新"
+                                  : session_.update_window_title;
   setWindowTitle(from_text(caption));
-  version_label->setText(from_text(g.update_newest_version));
-  if (g.update_notes.empty()) return;
-  QString notes = from_text(g.update_notes);
+  version_label->setText(from_text(session_.update_newest_version));
+  if (session_.update_notes.empty()) return;
+  QString notes = from_text(session_.update_notes);
   if (notes.contains(QStringLiteral("\\n"))) {
     notes.replace(QStringLiteral("\\n"), QStringLiteral("\r\n"));
-    g.update_notes = notes.toStdString();
+    session_.update_notes = notes.toStdString();
   }
   // The box breaks lines at LF alone.
   notes.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -104,9 +83,8 @@ void UpdateWindow::on_update_created() {
 void UpdateWindow::on_update_first_activated() {
   bool auto_start = false;
   {
-    Globals& g = globals();
-    std::lock_guard lock(g.update_mutex);
-    auto_start = g.update_auto_start == "1";
+    std::lock_guard lock(session_.update_mutex);
+    auto_start = session_.update_auto_start == "1";
   }
   if (auto_start) on_update_download_button_clicked();
 }
@@ -116,36 +94,35 @@ void UpdateWindow::on_update_download_button_clicked() {
   progress_bar->setVisible(true);
   progress_timer->start(kProgressInterval);
   // The last download's notification comes on the engine's thread; the timer is set here.
-  set_last_download_handler([this] {
+  set_last_download_handler(session_, [this] {
     QMetaObject::invokeMethod(
         this, [this] { finish_timer->start(kFinishInterval); }, Qt::QueuedConnection);
   });
-  start_update_downloads();
+  start_update_downloads(session_);
 }
 
 void UpdateWindow::on_update_later_button_clicked() { close(); }
 
 void UpdateWindow::on_update_progress_timer_tick() {
-  progress_bar->setValue(update_progress_percent());
+  progress_bar->setValue(update_progress_percent(session_));
 }
 
 void UpdateWindow::on_update_finish_timer_tick() {
   finish_timer->stop();
-  apply_downloaded_update();
+  apply_downloaded_update(session_);
 }
 
-void UpdateWindow::on_window_destroyed() { end_update_downloads(); }
+void UpdateWindow::on_window_destroyed() { session_.end_downloads(); }
 
-void apply_downloaded_update() {
+void apply_downloaded_update(UpdateSession& session) {
   {
-    Globals& g = globals();
-    std::lock_guard lock(g.update_mutex);
-    g.update_applied = 1;
+    std::lock_guard lock(session.update_mutex);
+    session.update_applied = 1;
   }
   if (UpdateWindow* window = live_window<UpdateWindow>()) window->close();
   FinalInstall install;
   try {
-    install = install_last_update_file();
+    install = install_last_update_file(session);
   } catch (...) {
     return;  // out of memory: the update is refused and the program runs on
   }
@@ -155,13 +132,10 @@ void apply_downloaded_update() {
     return;
   }
   if (install.status != FinalInstallStatus::script_written) return;
-  std::function<bool(const std::string&)> run_script;
-  std::function<void(int)> end_program;
-  {
-    std::lock_guard lock(hooks_mutex);
-    run_script = script_runner_hook();
-    end_program = end_program_hook();
-  }
+  std::function<bool(const std::string&)> run_script = session.script_runner();
+  if (!run_script) run_script = run_update_script;
+  std::function<void(int)> end_program = session.end_program();
+  if (!end_program) end_program = [](int code) { QCoreApplication::exit(code); };
   if (!run_script(install.script_path)) return;
   end_program(0);
 }

@@ -4,9 +4,7 @@
 #pragma once
 
 #include <QDialog>
-#include <functional>
 #include <memory>
-#include <string>
 
 #include "platform/ui/window.h"
 
@@ -22,9 +20,12 @@ class UpdateWindow;
 
 namespace vn {
 
+class UpdateSession;
+
+// Shows the session's offer; the session outlives the window.
 class UpdateWindow : public Window<QDialog> {
  public:
-  UpdateWindow();
+  explicit UpdateWindow(UpdateSession& session);
   ~UpdateWindow() override;
 
   void on_window_created() override { on_update_created(); }
@@ -50,6 +51,7 @@ class UpdateWindow : public Window<QDialog> {
   bool event(QEvent* event) override;
 
  private:
+  UpdateSession& session_;
   std::unique_ptr<Ui::UpdateWindow> ui_;
   bool activated_ = false;
 };
@@ -57,12 +59,8 @@ class UpdateWindow : public Window<QDialog> {
 // The installation stage, on the GUI thread: update_applied := 1, the window closes, the last
 // file is checked and put in place, the replacement script is started and the program ends.
 // An archive that cannot be unpacked shows "解压文件 <name> 失败！" and the program runs on.
-void apply_downloaded_update();
-
-// How the installation stage ends the program (default: the application's event loop ends
-// with the code, so the exit routine runs) and runs the script (default: run_update_script).
-// Tests replace them so that nothing exits or runs.
-void set_update_end_program(std::function<void(int)> end_program);
-void set_update_script_runner(std::function<bool(const std::string&)> run_script);
+// The program ends and the script runs as the session's hooks say (the event loop's end lets
+// the exit routine run).
+void apply_downloaded_update(UpdateSession& session);
 
 }  // namespace vn

@@ -12,6 +12,7 @@
 #include "grid/grid_appearance_window.h"
 #include "platform/ui/window.h"
 #include "support/qt_app.h"
+#include "update/update_session.h"
 #include "update/update_window.h"
 #include "wages/wage_window.h"
 
@@ -25,6 +26,8 @@ class DialogFrames : public testing::RecordsTest {
     testing::flush_closed_windows();
     RecordsTest::TearDown();
   }
+
+  UpdateSession update_session;  // outlives the update window
 };
 
 TEST_F(DialogFrames, FixedBorderDialogsCannotBeResizedMinimisedOrMaximised) {
@@ -49,7 +52,8 @@ TEST_F(DialogFrames, FixedBorderDialogsCannotBeResizedMinimisedOrMaximised) {
       {"CellPropertiesWindow",
        [&] { return load_window<CellPropertiesWindow>(nullptr, false, context.main_grid); },
        Qt::Dialog},
-      {"UpdateWindow", [&] { return load_window<UpdateWindow>(nullptr, false); }, Qt::Dialog},
+      {"UpdateWindow", [&] { return load_window<UpdateWindow>(nullptr, false, update_session); },
+       Qt::Dialog},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -5,48 +5,18 @@
 namespace vn {
 namespace {
 
-class RecordingDownload : public DownloadObject {
- public:
-  explicit RecordingDownload(int& stops) : stops_(stops) {}
-  void stop() override { ++stops_; }
-
- private:
-  int& stops_;
-};
-
-TEST(Globals, FreeingStopsARunningDownloadAndInitStartsAfresh) {
-  int stops = 0;
+TEST(Globals, InitStartsAfreshAndFreeingTwiceIsHarmless) {
   init_globals();
   globals().current_table = "一月";
-  globals().update_file_list = {"a.zip"};
-  globals().download_object = std::make_unique<RecordingDownload>(stops);
+  globals().grid_cursor = {3, 4};
   free_globals();
-  EXPECT_EQ(stops, 1);
 
   init_globals();
   EXPECT_TRUE(globals().current_table.empty());
-  EXPECT_TRUE(globals().update_file_list.empty());
   EXPECT_EQ(globals().grid_cursor.row, 0);
-  EXPECT_EQ(globals().download_task.flags, 1);
-  EXPECT_EQ(globals().download_task.connect_timeout_ms, 20000);
-  EXPECT_EQ(globals().download_task.ftp_password.size(), 17u);
+  EXPECT_EQ(globals().grid_cursor.column, 0);
   free_globals();
   free_globals();  // harmless twice
-}
-
-TEST(Globals, AThreadStillUsingTheStateKeepsItThroughTheExitRoutine) {
-  int stops = 0;
-  init_globals();
-  Globals* state = &globals();
-  globals().download_object = std::make_unique<RecordingDownload>(stops);
-  {
-    GlobalsInUse in_use;
-    free_globals();
-    EXPECT_EQ(stops, 1) << "the download still stops";
-    EXPECT_EQ(&globals(), state) << "the state stays for the thread";
-    globals().update_notes = "written late";
-  }
-  free_globals();
 }
 
 }  // namespace

@@ -39,6 +39,7 @@
 #include "sheets/grid_layouts.h"
 #include "sheets/sheet_view.h"
 #include "skins/skins.h"
+#include "update/update_session.h"
 #include "update/update_window.h"
 #include "wages/wage_window.h"
 #include "window_test_support.h"
@@ -518,7 +519,8 @@ TEST_F(Running, EscapeClosesEveryDialogWindowAsItsCloseOrCancelButtonDoes) {
   press_escape("信息");
   EXPECT_EQ(show_choice_box("text", "信息", 2), 0) << "as its close box answers";
   press_escape("自动更新");
-  load_window<UpdateWindow>(nullptr, true);
+  UpdateSession update_session;
+  load_window<UpdateWindow>(nullptr, true, update_session);
   EXPECT_TRUE(not_closed.empty()) << ::testing::PrintToString(not_closed);
   EXPECT_EQ(responder.shown(ModalKind::window).size(), 5u);
 }

@@ -44,6 +44,7 @@
 #include "skins/builtin_skins.h"
 #include "skins/skins.h"
 #include "support/qt_app.h"
+#include "update/update_session.h"
 #include "update/update_window.h"
 #include "wages/wage_window.h"
 
@@ -222,7 +223,7 @@ class SkinContrast : public testing::RecordsTest {
         {"ChoiceBoxWindow", [&] { return load_window<ChoiceBoxWindow>(nullptr, false); }},
         {"AboutWindow", [&] { return load_window<AboutWindow>(nullptr, false); }},
         {"HelpWindow", [&] { return load_window<HelpWindow>(nullptr, false); }},
-        {"UpdateWindow", [&] { return load_window<UpdateWindow>(nullptr, false); }},
+        {"UpdateWindow", [&] { return load_window<UpdateWindow>(nullptr, false, update_session); }},
     };
     for (const auto& [name, open] : windows) {
       QWidget* window = open();
@@ -243,6 +244,8 @@ class SkinContrast : public testing::RecordsTest {
     QString typed;
     input_box(QStringLiteral("输入列标题："), QString(), QStringLiteral("加班"), kInputText, typed);
   }
+
+  UpdateSession update_session;  // outlives the update window
 };
 
 TEST_F(SkinContrast, EveryWindowsTextIsReadableUnderEverySkin) {

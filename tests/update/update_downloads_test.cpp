@@ -15,11 +15,11 @@
 #include "platform/net/download_engine.h"
 #include "platform/text/text.h"
 #include "publisher.h"
-#include "session/globals.h"
 #include "settings/program_config.h"
 #include "test_support.h"
 #include "update/update_downloads.h"
 #include "update/update_install.h"
+#include "update/update_session.h"
 #include "zip_maker.h"
 
 namespace vn {
@@ -75,17 +75,12 @@ TEST(Progress, RoundsToTheNearestWholePercent) {
 class UpdateDownloads : public ::testing::Test {
  protected:
   void SetUp() override {
-    init_globals();
     std::filesystem::create_directory(program);
-    set_update_environment(publisher.environment(program));
+    session.set_environment(publisher.environment(program));
     write_bytes(program + "/vornetic", "old program");
-    set_last_download_handler([this] { last_arrived = true; });
+    set_last_download_handler(session, [this] { last_arrived = true; });
   }
-  void TearDown() override {
-    end_update_downloads();
-    set_update_environment({});
-    free_globals();
-  }
+  void TearDown() override { session.end_downloads(); }
 
   // Serves a file under /xiaz/ (the name as the server knows it, in GBK) with its signature.
   void serve(const std::string& name, TestResponse file, const std::string& signature) {
@@ -99,14 +94,13 @@ class UpdateDownloads : public ::testing::Test {
     serve(name, file, publisher.sign_release(name, bytes));
   }
   void start(const std::vector<std::string>& names, const std::string& version = "2.0.0.1") {
-    Globals& g = globals();
     {
-      std::lock_guard lock(g.update_mutex);
-      g.update_newest_version = version;
-      g.update_file_list = names;
-      g.update_base_address = server.base_url() + "/xiaz/";
+      std::lock_guard lock(session.update_mutex);
+      session.update_newest_version = version;
+      session.update_file_list = names;
+      session.update_base_address = server.base_url() + "/xiaz/";
     }
-    start_update_downloads();
+    start_update_downloads(session);
   }
   bool requested(const std::string& target) const {
     for (const std::string& t : server.targets())
@@ -120,6 +114,7 @@ class UpdateDownloads : public ::testing::Test {
   TestHttpServer server;
   testing::Publisher publisher;
   std::atomic<bool> last_arrived{false};
+  UpdateSession session;  // last: it ends its downloads before the server goes
 };
 
 TEST_F(UpdateDownloads, InstallsEachFileInTurnAndHandsTheLastOver) {
@@ -152,19 +147,18 @@ TEST_F(UpdateDownloads, InstallsEachFileInTurnAndHandsTheLastOver) {
                                        "/xiaz/" + utf8_to_gbk("新版.exe")};
   EXPECT_EQ(server.targets(), order);
   {
-    Globals& g = globals();
-    std::lock_guard lock(g.update_mutex);
-    EXPECT_EQ(g.update_file_index, 3);
-    EXPECT_EQ(g.update_last_index, 3);
-    EXPECT_EQ(g.update_file_name, "新版.exe");
-    EXPECT_EQ(g.download_temp_path, file("新版.exe.tmp"));
-    EXPECT_EQ(g.download_total_size, 11.0);
-    EXPECT_EQ(g.download_task.flags, 4096);
-    EXPECT_EQ(g.download_task.connect_timeout_ms, 5000);
-    EXPECT_EQ(g.download_task.receive_timeout_ms, 10000);
-    EXPECT_EQ(g.download_task.receive_block, 10240);
+    std::lock_guard lock(session.update_mutex);
+    EXPECT_EQ(session.update_file_index, 3);
+    EXPECT_EQ(session.update_last_index, 3);
+    EXPECT_EQ(session.update_file_name, "新版.exe");
+    EXPECT_EQ(session.download_temp_path, file("新版.exe.tmp"));
+    EXPECT_EQ(session.download_total_size, 11.0);
+    EXPECT_EQ(session.download_task.flags, 4096);
+    EXPECT_EQ(session.download_task.connect_timeout_ms, 5000);
+    EXPECT_EQ(session.download_task.receive_timeout_ms, 10000);
+    EXPECT_EQ(session.download_task.receive_block, 10240);
   }
-  EXPECT_EQ(install_last_update_file().status, FinalInstallStatus::script_written);
+  EXPECT_EQ(install_last_update_file(session).status, FinalInstallStatus::script_written);
   EXPECT_EQ(root.entries(), std::vector<std::string>{"program"});
 }
 
@@ -236,8 +230,9 @@ TEST_F(UpdateDownloads, ServesThatCannotBeTrustedEndTheChainWithNothingInstalled
     offer("vornetic", "new program");
     last_arrived = false;
     start({"a.dll", "vornetic"}, c.version);
-    ASSERT_TRUE(testing::wait_until([] { return !update_downloads_under_way(); })) << c.what;
-    end_update_downloads();
+    ASSERT_TRUE(testing::wait_until([&] { return !update_downloads_under_way(session); }))
+        << c.what;
+    session.end_downloads();
     EXPECT_FALSE(exists(file("a.dll"))) << c.what;
     const std::vector<std::string> asked = server.targets();
     EXPECT_EQ(std::find(asked.begin() + static_cast<long>(asked_before), asked.end(),
@@ -258,10 +253,10 @@ TEST_F(UpdateDownloads, ServesThatCannotBeTrustedEndTheChainWithNothingInstalled
 TEST_F(UpdateDownloads, ShowsProgressOfTheCurrentFileAndStopsWhenEnded) {
   offer("vornetic", std::string(4096, 'p'), true);
   start({"vornetic"});
-  EXPECT_EQ(update_progress_percent(), 0);
-  ASSERT_TRUE(testing::wait_until([] { return update_progress_percent() == 50; }));
-  end_update_downloads();
-  EXPECT_EQ(update_progress_percent(), 0);
+  EXPECT_EQ(update_progress_percent(session), 0);
+  ASSERT_TRUE(testing::wait_until([&] { return update_progress_percent(session) == 50; }));
+  session.end_downloads();
+  EXPECT_EQ(update_progress_percent(session), 0);
   // The download was abandoned: its end no longer reaches the installation.
   EXPECT_FALSE(last_arrived);
 }
@@ -269,7 +264,7 @@ TEST_F(UpdateDownloads, ShowsProgressOfTheCurrentFileAndStopsWhenEnded) {
 TEST_F(UpdateDownloads, AFailedDownloadStillEndsAndIsCaughtByTheCheck) {
   // Nothing is served: every download ends with an error and the check deletes what is left.
   start({"a.dll", "vornetic"});
-  ASSERT_TRUE(testing::wait_until([] { return !update_downloads_under_way(); }));
+  ASSERT_TRUE(testing::wait_until([&] { return !update_downloads_under_way(session); }));
   EXPECT_TRUE(requested("/xiaz/a.dll.minisig"));
   EXPECT_FALSE(requested("/xiaz/vornetic.minisig"));
   EXPECT_EQ(testing::entries_in(program), std::vector<std::string>{"vornetic"});
@@ -317,7 +312,7 @@ TEST_F(UpdateDownloads, AFileLargerThanTheAddressSpaceIsCheckedAsItStreams) {
     if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(3);
     start({"vornetic"});
     if (!testing::wait_until([&] { return last_arrived.load(); })) ::_exit(2);
-    ::_exit(install_last_update_file().status == FinalInstallStatus::script_written ? 0 : 1);
+    ::_exit(install_last_update_file(session).status == FinalInstallStatus::script_written ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);

@@ -1,9 +1,9 @@
-// The update information page: fields, file names, the offer and the globals it fills.
+// The update information page: fields, file names, the offer and what it fills in the session.
 #include <gtest/gtest.h>
 
 #include "platform/text/text.h"
-#include "session/globals.h"
 #include "update/update_info.h"
+#include "update/update_session.h"
 
 namespace vn {
 namespace {
@@ -103,29 +103,27 @@ TEST(UpdateFileName, NeverTheSettingsConfigurationDatabasesOrBackups) {
     EXPECT_FALSE(is_update_file_name(bad)) << bad;
 }
 
-TEST(UpdateOffer, FillsTheGlobalsOnlyAsFarAsThePageGoes) {
-  init_globals();
-  Globals& g = globals();
-  g.update_newest_version = "before";
+TEST(UpdateOffer, FillsTheSessionOnlyAsFarAsThePageGoes) {
+  UpdateSession session;
+  session.update_newest_version = "before";
   std::string fifth = "untouched";
   const std::string base = "http://u.example/xiaz/";
-  EXPECT_FALSE(take_update_offer("2.0.0.1|", kProgramVersion, base, "T", fifth));
-  EXPECT_EQ(g.update_newest_version, "before");
-  EXPECT_FALSE(take_update_offer("2.0.0.1||notes", kProgramVersion, base, "T", fifth));
-  EXPECT_EQ(g.update_newest_version, "2.0.0.1");
-  EXPECT_TRUE(g.update_file_list.empty());
+  EXPECT_FALSE(take_update_offer(session, "2.0.0.1|", kProgramVersion, base, "T", fifth));
+  EXPECT_EQ(session.update_newest_version, "before");
+  EXPECT_FALSE(take_update_offer(session, "2.0.0.1||notes", kProgramVersion, base, "T", fifth));
+  EXPECT_EQ(session.update_newest_version, "2.0.0.1");
+  EXPECT_TRUE(session.update_file_list.empty());
   EXPECT_EQ(fifth, "untouched");
 
-  ASSERT_TRUE(take_update_offer(utf8_to_gbk("3.0|a.dll,b.exe|说明|1|五"), kProgramVersion, base,
-                                kUpdateWindowCaption, fifth));
-  EXPECT_EQ(g.update_newest_version, "3.0");
-  EXPECT_EQ(g.update_file_list, (Names{"a.dll", "b.exe"}));
-  EXPECT_EQ(g.update_notes, "说明");
-  EXPECT_EQ(g.update_auto_start, "1");
-  EXPECT_EQ(g.update_base_address, base);
-  EXPECT_EQ(g.update_window_title, "Vornetic--自动更新");
+  ASSERT_TRUE(take_update_offer(session, utf8_to_gbk("3.0|a.dll,b.exe|说明|1|五"), kProgramVersion,
+                                base, kUpdateWindowCaption, fifth));
+  EXPECT_EQ(session.update_newest_version, "3.0");
+  EXPECT_EQ(session.update_file_list, (Names{"a.dll", "b.exe"}));
+  EXPECT_EQ(session.update_notes, "说明");
+  EXPECT_EQ(session.update_auto_start, "1");
+  EXPECT_EQ(session.update_base_address, base);
+  EXPECT_EQ(session.update_window_title, "Vornetic--自动更新");
   EXPECT_EQ(fifth, "五");
-  free_globals();
 }
 
 }  // namespace

@@ -9,11 +9,11 @@
 #include <filesystem>
 
 #include "publisher.h"
-#include "session/globals.h"
 #include "support/crash_rounds.h"
 #include "test_support.h"
 #include "update/update_downloads.h"
 #include "update/update_install.h"
+#include "update/update_session.h"
 #include "zip_maker.h"
 
 namespace vn {
@@ -28,24 +28,18 @@ using testing::write_bytes;
 class UpdateInstall : public ::testing::Test {
  protected:
   void SetUp() override {
-    init_globals();
-    globals().update_newest_version = "2.0.0.1";
-    set_update_environment(publisher.environment(folder.path()));
+    session.update_newest_version = "2.0.0.1";
+    session.set_environment(publisher.environment(folder.path()));
     write_bytes(folder.file("vornetic"), "old program");
     ::chmod(folder.file("vornetic").c_str(), 0750);
-  }
-  void TearDown() override {
-    set_update_environment({});
-    free_globals();
   }
 
   // As the download chain leaves it: "<name>.tmp" with its signature beside it. Not signed
   // ok: the signature is of other bytes of the same size.
   void downloaded(const std::string& name, const std::string& bytes, bool signed_ok = true) {
-    Globals& g = globals();
-    g.update_file_name = name;
-    g.download_temp_path = folder.file(name + ".tmp");
-    write_bytes(g.download_temp_path, bytes);
+    session.update_file_name = name;
+    session.download_temp_path = folder.file(name + ".tmp");
+    write_bytes(session.download_temp_path, bytes);
     std::string signed_bytes = bytes;
     if (!signed_ok) signed_bytes.back() ^= 1;
     write_bytes(update_signature_path(folder.path(), name),
@@ -61,6 +55,7 @@ class UpdateInstall : public ::testing::Test {
 
   TempFolder folder;
   testing::Publisher publisher;
+  UpdateSession session;
 };
 
 TEST(ZipNames, BeforeTheLastTheEndCountsForTheLastAnyPlace) {
@@ -79,19 +74,19 @@ TEST(ZipNames, BeforeTheLastTheEndCountsForTheLastAnyPlace) {
 TEST_F(UpdateInstall, FilesBeforeTheLastReplaceTheirNamesakesOrUnpack) {
   write_bytes(folder.file("a.dll"), "old dll");
   downloaded("a.dll", "new dll");
-  EXPECT_TRUE(install_update_file());
+  EXPECT_TRUE(install_update_file(session));
   EXPECT_EQ(read_bytes(folder.file("a.dll")), "new dll");
   EXPECT_FALSE(exists(folder.file("a.dll.tmp")));
   EXPECT_FALSE(exists(update_signature_path(folder.path(), "a.dll")));
 
   downloaded("data.Zip", zip_bytes({{"data/table.txt", "rows"}, {"../outside.txt", "no"}}));
-  EXPECT_TRUE(install_update_file());
+  EXPECT_TRUE(install_update_file(session));
   EXPECT_EQ(read_bytes(folder.file("data/table.txt")), "rows");
   EXPECT_TRUE(exists(folder.file("data.Zip")));  // the archive stays
   EXPECT_FALSE(exists(folder.file("../outside.txt")));
 
   downloaded("a.zip.old", zip_bytes({{"inside.txt", "x"}}));
-  EXPECT_TRUE(install_update_file());
+  EXPECT_TRUE(install_update_file(session));
   EXPECT_TRUE(exists(folder.file("a.zip.old")));
   EXPECT_FALSE(exists(folder.file("inside.txt")));
 }
@@ -111,14 +106,14 @@ TEST_F(UpdateInstall, AFileThatFailsItsCheckIsDeletedAndNotInstalled) {
     if (c.drop_signature) std::filesystem::remove(update_signature_path(folder.path(), "a.dll"));
     UpdateEnvironment environment = publisher.environment(folder.path());
     if (c.drop_key) environment.public_key = {};
-    set_update_environment(environment);
-    EXPECT_FALSE(install_update_file()) << c.what;
+    session.set_environment(environment);
+    EXPECT_FALSE(install_update_file(session)) << c.what;
     EXPECT_EQ(read_bytes(folder.file("a.dll")), "old dll") << c.what;
     EXPECT_FALSE(exists(folder.file("a.dll.tmp"))) << c.what;
-    globals().update_file_name = "new.exe";
+    session.update_file_name = "new.exe";
     downloaded("new.exe", "program", c.signed_ok);
     if (c.drop_signature) std::filesystem::remove(update_signature_path(folder.path(), "new.exe"));
-    EXPECT_EQ(install_last_update_file().status, FinalInstallStatus::check_failed) << c.what;
+    EXPECT_EQ(install_last_update_file(session).status, FinalInstallStatus::check_failed) << c.what;
     EXPECT_FALSE(exists(folder.file("new.exe.tmp"))) << c.what;
     EXPECT_FALSE(exists(folder.file(kUpdateScriptName))) << c.what;
   }
@@ -127,7 +122,7 @@ TEST_F(UpdateInstall, AFileThatFailsItsCheckIsDeletedAndNotInstalled) {
 TEST_F(UpdateInstall, ALastPlainFileBecomesTheProgramThroughTheScript) {
   write_bytes(folder.file(kUpdateScriptName), "left by an earlier update, much longer than this");
   downloaded("build-2.exe", "new program");
-  const FinalInstall install = install_last_update_file();
+  const FinalInstall install = install_last_update_file(session);
   ASSERT_EQ(install.status, FinalInstallStatus::script_written);
   EXPECT_EQ(install.script_path, folder.file(kUpdateScriptName));
   const std::string script = read_bytes(install.script_path);
@@ -145,7 +140,7 @@ TEST_F(UpdateInstall, ALastArchiveIsUnpackedThroughTheUnpackFolder) {
   downloaded("new.zip", zip_bytes({{"vornetic", "new program"},
                                    {"help.chm", "new help"},
                                    {"sub/extra.txt", "not copied"}}));
-  const FinalInstall install = install_last_update_file();
+  const FinalInstall install = install_last_update_file(session);
   ASSERT_EQ(install.status, FinalInstallStatus::script_written);
   EXPECT_EQ(read_bytes(folder.file("help.chm")), "new help");
   EXPECT_EQ(read_bytes(folder.file("vornetic.tmp")), "new program");
@@ -153,7 +148,7 @@ TEST_F(UpdateInstall, ALastArchiveIsUnpackedThroughTheUnpackFolder) {
   EXPECT_FALSE(exists(folder.file("sub")));
   EXPECT_FALSE(exists(folder.file("new.zip")));
   EXPECT_FALSE(exists(folder.file(kUnpackFolderName)));
-  EXPECT_EQ(globals().update_file_name, "vornetic");
+  EXPECT_EQ(session.update_file_name, "vornetic");
 }
 
 TEST_F(UpdateInstall, OnlyWhatTheCurrentArchiveHoldsIsInstalled) {
@@ -162,7 +157,7 @@ TEST_F(UpdateInstall, OnlyWhatTheCurrentArchiveHoldsIsInstalled) {
   write_bytes(folder.file(std::string(kUnpackFolderName) + "/vornetic"), "stale program");
   write_bytes(folder.file(std::string(kUnpackFolderName) + "/stale.dll"), "stale");
   downloaded("new.zip", zip_bytes({{"help.chm", "new help"}}));
-  EXPECT_EQ(install_last_update_file().status, FinalInstallStatus::no_program_file);
+  EXPECT_EQ(install_last_update_file(session).status, FinalInstallStatus::no_program_file);
   EXPECT_EQ(read_bytes(folder.file("help.chm")), "new help");
   EXPECT_FALSE(exists(folder.file("stale.dll")));
   EXPECT_FALSE(exists(folder.file("vornetic.tmp")));
@@ -182,10 +177,11 @@ TEST_F(UpdateInstall, AnArchiveThatWouldWriteAProtectedNameIsRefusedWhole) {
     write_bytes(folder.file(c.entry), "the user's own");
     downloaded("new.zip", zip_bytes({{"vornetic", "new program"}, {c.entry, "replaced"}}));
     if (c.last) {
-      EXPECT_EQ(install_last_update_file().status, FinalInstallStatus::check_failed) << c.entry;
+      EXPECT_EQ(install_last_update_file(session).status, FinalInstallStatus::check_failed)
+          << c.entry;
       EXPECT_FALSE(exists(folder.file("vornetic.tmp"))) << c.entry;
     } else {
-      EXPECT_FALSE(install_update_file()) << c.entry;
+      EXPECT_FALSE(install_update_file(session)) << c.entry;
     }
     EXPECT_EQ(read_bytes(folder.file(c.entry)), "the user's own") << c.entry;
     EXPECT_EQ(read_bytes(folder.file("vornetic")), "old program") << c.entry;
@@ -198,14 +194,14 @@ TEST_F(UpdateInstall, AnArchiveThatWouldWriteAProtectedNameIsRefusedWhole) {
 TEST_F(UpdateInstall, AnArchiveWithoutTheProgramLeavesTheProgramAlone) {
   // A name that differs only in letter case is not the program.
   downloaded("new.zip", zip_bytes({{"Vornetic", "look-alike"}}));
-  EXPECT_EQ(install_last_update_file().status, FinalInstallStatus::no_program_file);
+  EXPECT_EQ(install_last_update_file(session).status, FinalInstallStatus::no_program_file);
   EXPECT_EQ(read_bytes(folder.file("vornetic")), "old program");
   EXPECT_FALSE(exists(folder.file(kUpdateScriptName)));
 }
 
 TEST_F(UpdateInstall, ADamagedArchiveNamesItselfAndStays) {
   downloaded("zipper.exe", "not an archive at all");
-  const FinalInstall install = install_last_update_file();
+  const FinalInstall install = install_last_update_file(session);
   EXPECT_EQ(install.status, FinalInstallStatus::unpack_failed);
   EXPECT_EQ(install.archive_name, "zipper.exe");
   EXPECT_TRUE(exists(folder.file("zipper.exe")));
@@ -278,7 +274,7 @@ TEST_F(UpdateInstall, AnInstallationKilledAtAnyMomentLeavesTheOldOrTheNewProgram
   write_bytes(program, installed);
   UpdateEnvironment environment = publisher.environment(folder.path());
   environment.process_id = ended_process_id();
-  set_update_environment(environment);
+  session.set_environment(environment);
   testing::run_crash_rounds(
       {"update installation", 100, 30000},
       [&](testing::CrashReporter& reporter) {
@@ -287,13 +283,13 @@ TEST_F(UpdateInstall, AnInstallationKilledAtAnyMomentLeavesTheOldOrTheNewProgram
           bool ok = true;
           if (n % 3 == 1) {
             downloaded("vornetic", version(n));
-            ok = install_update_file();
+            ok = install_update_file(session);
           } else if (n % 3 == 2) {
             downloaded("pack.zip", zip_bytes({{"vornetic", version(n)}}));
-            ok = install_update_file();
+            ok = install_update_file(session);
           } else {
             downloaded("build.exe", version(n));
-            const FinalInstall install = install_last_update_file();
+            const FinalInstall install = install_last_update_file(session);
             ok = install.status == FinalInstallStatus::script_written;
             // The script runs in this process's group, so the kill takes it too.
             const char* argv[] = {"/bin/sh", install.script_path.c_str(), nullptr};

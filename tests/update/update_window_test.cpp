@@ -8,20 +8,20 @@
 #include <QTest>
 #include <QTextEdit>
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "http_test_server.h"
 #include "platform/text/text.h"
 #include "platform/ui/modal.h"
 #include "publisher.h"
-#include "session/globals.h"
 #include "settings/program_config.h"
 #include "test_support.h"
 #include "update/update_check.h"
 #include "update/update_downloads.h"
-#include "update/update_environment.h"
 #include "update/update_info.h"
 #include "update/update_install.h"
+#include "update/update_session.h"
 #include "update/update_window.h"
 #include "zip_maker.h"
 
@@ -45,11 +45,10 @@ void flush_closed_windows() { QCoreApplication::sendPostedEvents(nullptr, QEvent
 class UpdateWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    init_globals();
-    set_update_environment(publisher.environment(folder.path()));
+    session.set_environment(publisher.environment(folder.path()));
     write_bytes(folder.file("vornetic"), "old program");
-    set_update_end_program([this](int code) { ended_with = code; });
-    set_update_script_runner([this](const std::string& path) {
+    session.set_end_program([this](int code) { ended_with = code; });
+    session.set_script_runner([this](const std::string& path) {
       script_run = path;
       return true;
     });
@@ -57,11 +56,7 @@ class UpdateWindowTest : public ::testing::Test {
   void TearDown() override {
     if (UpdateWindow* open = live_window<UpdateWindow>()) open->close();
     flush_closed_windows();
-    end_update_downloads();
-    set_update_end_program([](int) {});
-    set_update_script_runner([](const std::string&) { return false; });
-    set_update_environment({});
-    free_globals();
+    session.end_downloads();
   }
 
   void offer(const std::string& name, const std::string& bytes, bool hold = false) {
@@ -72,14 +67,13 @@ class UpdateWindowTest : public ::testing::Test {
   }
   void set_offer(const std::vector<std::string>& files, const std::string& notes,
                  const std::string& auto_start, const std::string& title) {
-    Globals& g = globals();
-    std::lock_guard lock(g.update_mutex);
-    g.update_newest_version = "2.0.0.1";
-    g.update_file_list = files;
-    g.update_notes = notes;
-    g.update_auto_start = auto_start;
-    g.update_window_title = title;
-    g.update_base_address = server.base_url() + "/xiaz/";
+    std::lock_guard lock(session.update_mutex);
+    session.update_newest_version = "2.0.0.1";
+    session.update_file_list = files;
+    session.update_notes = notes;
+    session.update_auto_start = auto_start;
+    session.update_window_title = title;
+    session.update_base_address = server.base_url() + "/xiaz/";
   }
   std::string page_address() const { return server.base_url() + "/gxxt/Dgxsj.asp?id=17"; }
   void serve_page(const std::string& page) {
@@ -91,8 +85,8 @@ class UpdateWindowTest : public ::testing::Test {
     std::string result, field;
     std::atomic<bool> done{false};
     std::thread check([&] {
-      result = fetch_update_info(kProgramVersion, page_address(), server.base_url() + "/xiaz/",
-                                 kUpdateWindowCaption, field);
+      result = fetch_update_info(session, kProgramVersion, page_address(),
+                                 server.base_url() + "/xiaz/", kUpdateWindowCaption, field);
       done = true;
     });
     const bool finished = QTest::qWaitFor([&] { return done.load(); }, 60000);
@@ -107,8 +101,8 @@ class UpdateWindowTest : public ::testing::Test {
     return false;
   }
   int applied() {
-    std::lock_guard lock(globals().update_mutex);
-    return globals().update_applied;
+    std::lock_guard lock(session.update_mutex);
+    return session.update_applied;
   }
 
   TempFolder folder;
@@ -116,6 +110,7 @@ class UpdateWindowTest : public ::testing::Test {
   testing::Publisher publisher;
   std::optional<int> ended_with;
   std::string script_run;
+  UpdateSession session;  // last: it ends its downloads before the server goes
 };
 
 TEST_F(UpdateWindowTest, ShowsTheOfferAndItsNotes) {
@@ -128,7 +123,7 @@ TEST_F(UpdateWindowTest, ShowsTheOfferAndItsNotes) {
   };
   for (const Case& c : cases) {
     set_offer({"vornetic"}, c.notes, "", c.title);
-    UpdateWindow* window = load_window<UpdateWindow>(nullptr, false);
+    UpdateWindow* window = load_window<UpdateWindow>(nullptr, false, session);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle().toStdString(), c.caption);
     EXPECT_EQ(control<QLabel>(window, "标签_版本")->text(), "2.0.0.1");
@@ -136,8 +131,8 @@ TEST_F(UpdateWindowTest, ShowsTheOfferAndItsNotes) {
     EXPECT_TRUE(control<QPushButton>(window, "按钮_更新")->isEnabled());
     EXPECT_FALSE(control<QProgressBar>(window, "进度条1")->isVisible());
     {
-      std::lock_guard lock(globals().update_mutex);
-      EXPECT_EQ(globals().update_notes, c.kept);
+      std::lock_guard lock(session.update_mutex);
+      EXPECT_EQ(session.update_notes, c.kept);
     }
     window->close();
     flush_closed_windows();
@@ -148,7 +143,7 @@ TEST_F(UpdateWindowTest, StartsByItselfOnlyForExactlyOne) {
   offer("vornetic", std::string(2048, 'n'), true);  // stays half-way while the window is checked
   for (const char* flag : {"1 ", "true", "", "1"}) {
     set_offer({"vornetic"}, "", flag, "T");
-    UpdateWindow* window = load_window<UpdateWindow>(nullptr, false);
+    UpdateWindow* window = load_window<UpdateWindow>(nullptr, false, session);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     const bool starts = std::string(flag) == "1";
@@ -272,9 +267,9 @@ TEST_F(UpdateWindowTest, NothingOfferedShowsNothing) {
         c.reachable ? page_address()
                     : "http://127.0.0.1:" + std::to_string(testing::closed_port()) + "/gxxt/x";
     std::string fifth;
-    EXPECT_EQ(
-        fetch_update_info(kProgramVersion, address, server.base_url() + "/xiaz/", "title", fifth),
-        "")
+    EXPECT_EQ(fetch_update_info(session, kProgramVersion, address, server.base_url() + "/xiaz/",
+                                "title", fifth),
+              "")
         << c.what;
     EXPECT_TRUE(responder.shown().empty()) << c.what;
     EXPECT_FALSE(requested("/xiaz/lumosj.mdb.minisig")) << c.what;
@@ -305,10 +300,32 @@ TEST_F(UpdateWindowTest, TheCheckAsksOnlyWithAnAddressAndAKey) {
   for (const Case& c : cases) {
     write_bytes(folder.file(kProgramConfigFileName), "[config]\r\n" + c.config);
     ModalResponder responder;
-    check_for_update(folder.path());
+    check_for_update(session, folder.path());
     EXPECT_EQ(requested("/gxxt/Dgxsj.asp?id=17"), c.asks) << c.what;
     EXPECT_TRUE(responder.shown().empty()) << c.what;
   }
+}
+
+TEST_F(UpdateWindowTest, ACheckStillWaitingOnTheServerKeepsItsSessionPastTheProgramsEnd) {
+  write_bytes(folder.file(kProgramConfigFileName),
+              "[config]\r\nupdate_server_address=" + server.base_url() +
+                  "\r\nupdate_program_number=17\r\nupdate_public_key=" +
+                  publisher.public_key_line() + "\r\n");
+  // Nothing newer, so no window: the check only writes the newest version into the session.
+  TestResponse page{200, "1.2.0.0|vornetic", ""};
+  page.hold = true;
+  server.set("/gxxt/Dgxsj.asp?id=17", page);
+  auto program_share = std::make_shared<UpdateSession>();
+  const std::weak_ptr<UpdateSession> watched = program_share;
+  start_update_check(program_share, folder.path());
+  ASSERT_TRUE(testing::wait_until([&] { return requested("/gxxt/Dgxsj.asp?id=17"); }));
+  // The program's exit routine, while the page is still on its way.
+  program_share->end_downloads();
+  program_share.reset();
+  EXPECT_FALSE(watched.expired()) << "the waiting check holds it";
+  server.release();
+  EXPECT_TRUE(testing::wait_until([&] { return watched.expired(); }))
+      << "freed once the check is done";
 }
 
 }  // namespace
