@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "session/globals.h"
 #include "update/update_info.h"
+#include "update/update_session.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view page(reinterpret_cast<const char*>(data), size);
@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   std::string fifth;
-  vn::init_globals();
-  const bool shown = vn::take_update_offer(page, vn::kProgramVersion, "b/", "t", fifth);
-  if (shown != info.offered || vn::globals().update_file_list != info.file_list) std::abort();
+  vn::UpdateSession session;
+  const bool shown = vn::take_update_offer(session, page, vn::kProgramVersion, "b/", "t", fifth);
+  if (shown != info.offered || session.update_file_list != info.file_list) std::abort();
   return 0;
 }
