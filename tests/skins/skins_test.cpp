@@ -30,7 +30,7 @@
 #include <string>
 
 #include "session/globals.h"
-#include "skins_test_support.h"
+#include "support/skin_styles.h"
 
 namespace vn {
 namespace {
