@@ -54,23 +54,6 @@ struct Globals {
   std::string download_temp_path;
   std::unique_ptr<DownloadObject> download_object;
   double download_total_size = 0;
-
-  std::int16_t add_hours_filling = 0;
-  int skip_confirmation = 0;
-  int skip_added_notice = 0;
-
-  std::string choice_box_title;
-  std::string choice_box_text;
-  std::string choice_box_caption_1;
-  std::string choice_box_caption_2;
-  std::string choice_box_caption_3;
-  std::int16_t choice_box_style = 0;
-  std::int16_t choice_box_result = 0;
-
-  int cell_props_first_row = 0;
-  int cell_props_first_column = 0;
-  int cell_props_last_row = 0;
-  int cell_props_last_column = 0;
 };
 
 // Held by a background thread (the update check) for as long as it may touch the global state.
