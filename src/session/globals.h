@@ -30,10 +30,6 @@ struct Globals {
   int login_cancelled = 0;
   std::string current_query;
 
-  int skin_engine_loaded = 0;
-  void* skin_engine_module = nullptr;
-  void* skin_attach_function = nullptr;
-
   // Written by the update-check thread and read by the update window: guarded by update_mutex.
   std::mutex update_mutex;
   std::string update_newest_version;

@@ -154,13 +154,13 @@ TEST_F(StartUp, StoredSkinNumberReachesTheSkinCall) {
   };
   for (const Case& c : cases) {
     qApp->setStyleSheet(QString());
-    globals().skin_engine_loaded = 0;
+    skin_engine() = {};
     if (c.pifu) set("pifu", *c.pifu);
     set("dangqianku", folder.file("missing.mdb"));
     EXPECT_EQ(start(), nullptr) << "the cancelled new-sheet window ends start-up";
     EXPECT_EQ(qApp->styleSheet(), c.skin ? skin_style(c.skin) : QString())
         << c.pifu.value_or("(missing)");
-    EXPECT_EQ(globals().skin_engine_loaded, c.skin ? 1 : 0);
+    EXPECT_EQ(skin_engine().skin_engine_loaded, c.skin ? 1 : 0);
   }
 }
 
