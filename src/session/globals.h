@@ -21,13 +21,8 @@ struct GridCursor {
 struct Globals {
   int free_edit_mode = 0;
   std::string current_table;
-  std::string new_sheet_name;
   std::string current_database_path;
-  std::string new_sheet_database_path;
-  std::string new_sheet_password;
   std::string settings_path;
-  std::string login_password;
-  int login_cancelled = 0;
   std::string current_query;
 
   // Written by the update-check thread and read by the update window: guarded by update_mutex.
