@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "../grid_appearance/settings_folder.h"
 #include "platform/profile/profile.h"
 #include "platform/ui/modal.h"
 #include "skins/skins.h"
-#include "skins_test_support.h"
+#include "support/settings_folder.h"
+#include "support/skin_styles.h"
 
 namespace vn {
 namespace {

@@ -29,7 +29,7 @@
 #include <set>
 #include <string>
 
-#include "skins_test_support.h"
+#include "support/skin_styles.h"
 
 namespace vn {
 namespace {
