@@ -25,11 +25,12 @@ void MainWindow::on_main_menu_open_database_chosen() {
   Globals& g = globals();
   AttendanceDb& db = context_.attendance_db;
   db.db_close();
-  load_window<AdminLoginWindow>(this, true, chosen);
-  if (g.login_cancelled == 1) return;
+  AdminLoginResult login;
+  load_window<AdminLoginWindow>(this, true, chosen, login);
+  if (login.login_cancelled == 1) return;
   std::vector<std::string> tables;
-  list_schema_tables(chosen, g.login_password, tables);
-  if (!db.db_open(chosen, "", g.login_password)) {
+  list_schema_tables(chosen, login.login_password, tables);
+  if (!db.db_open(chosen, "", login.login_password)) {
     message_box(QStringLiteral("打开失败"), QString(), kIconWarning);
     db.db_open(g.current_database_path, "", context_.builtin_database_password);
     return;
@@ -56,12 +57,12 @@ void MainWindow::on_main_menu_open_sheet_chosen() {
 }
 
 void MainWindow::on_main_menu_new_sheet_chosen() {
-  load_window<NewSheetWindow>(this, true);
+  load_window<NewSheetWindow>(this, true, new_sheet_);
   Globals& g = globals();
-  if (g.new_sheet_name.empty()) return;
+  if (new_sheet_.new_sheet_name.empty()) return;
   AttendanceDb& db = context_.attendance_db;
-  g.current_database_path = g.new_sheet_database_path;
-  g.current_table = g.new_sheet_name;
+  g.current_database_path = new_sheet_.new_sheet_database_path;
+  g.current_table = new_sheet_.new_sheet_name;
   const std::string& path = g.current_database_path;
   if (file_exists(path)) {
     std::vector<std::string> tables;
@@ -73,8 +74,8 @@ void MainWindow::on_main_menu_new_sheet_chosen() {
       return;
     }
     const bool created = create_database_table(db, path, g.current_table, kSheetColumnList,
-                                               g.new_sheet_password, true);
-    db.db_open(path, "", g.new_sheet_password);
+                                               new_sheet_.new_sheet_password, true);
+    db.db_open(path, "", new_sheet_.new_sheet_password);
     // A name that SQLite or the database layer keeps for itself: say that the sheet was not
     // made, rather than bind a sheet without a table.
     if (!created && db.table_name_unavailable(g.current_table)) {
@@ -82,14 +83,15 @@ void MainWindow::on_main_menu_new_sheet_chosen() {
       return;
     }
   } else {
-    if (!create_database_table(db, path, g.current_table, kSheetColumnList, g.new_sheet_password,
-                               false)) {
+    if (!create_database_table(db, path, g.current_table, kSheetColumnList,
+                               new_sheet_.new_sheet_password, false)) {
       message_box(QStringLiteral("创建新数据库失败！"), QString(), kIconError);
       return;
     }
-    write_remembered_password(g.settings_path, database_base_name(path), g.new_sheet_password);
+    write_remembered_password(g.settings_path, database_base_name(path),
+                              new_sheet_.new_sheet_password);
     write_current_database(g.settings_path, path);
-    db.db_open(path, "", g.new_sheet_password);
+    db.db_open(path, "", new_sheet_.new_sheet_password);
   }
   context_.main_grid.grid_reset();
   g.current_query = select_all_statement(g.current_table);

@@ -33,8 +33,10 @@ void MainWindow::on_main_created() {
   std::string password;
   if (file_exists(g.current_database_path)) {
     g.current_table = read_current_sheet(g.settings_path);
-    load_window<AdminLoginWindow>(this, true, g.current_database_path);
-    password = g.login_password;
+    AdminLoginResult login;
+    load_window<AdminLoginWindow>(this, true, g.current_database_path, login);
+    if (login.login_cancelled != 0) return end_program(0);
+    password = login.login_password;
   } else {
     on_main_menu_new_sheet_chosen();
     if (!file_exists(g.current_database_path)) return end_program(0);
@@ -43,9 +45,8 @@ void MainWindow::on_main_created() {
     list_current_database_tables(db, g.current_database_path, g.settings_path, tables, remembered);
     if (!tables.empty()) g.current_table = tables.front();
     db.db_close();
-    password = g.new_sheet_password;
+    password = new_sheet_.new_sheet_password;
   }
-  if (g.login_cancelled != 0) return end_program(0);
 
   bind_current_sheet(context_, true);
   if (db.db_open(g.current_database_path, "", password)) {

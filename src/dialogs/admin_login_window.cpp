@@ -7,8 +7,10 @@
 
 namespace vn {
 
-AdminLoginWindow::AdminLoginWindow(std::string database_path)
-    : ui_(std::make_unique<Ui::AdminLoginWindow>()), database_path_(std::move(database_path)) {
+AdminLoginWindow::AdminLoginWindow(std::string database_path, AdminLoginResult& result)
+    : ui_(std::make_unique<Ui::AdminLoginWindow>()),
+      database_path_(std::move(database_path)),
+      result_(result) {
   ui_->setupUi(this);
   password_box = ui_->编辑框_密码;
   remember_box = ui_->选择框1;
@@ -31,22 +33,22 @@ void AdminLoginWindow::on_admin_login_created() {
       QString::fromStdString(read_remembered_password(g.settings_path, login_key())));
   if (!password_box->text().isEmpty()) remember_box->setChecked(true);
   // Until "登录" is pressed, every way out of the window counts as cancelled.
-  g.login_password.clear();
-  g.login_cancelled = 1;
+  result_.login_password.clear();
+  result_.login_cancelled = 1;
 }
 
 void AdminLoginWindow::on_admin_login_login_button_clicked() {
   Globals& g = globals();
-  g.login_password = password_box->text().toStdString();
+  result_.login_password = password_box->text().toStdString();
   // An unticked box forgets a password remembered earlier.
   write_remembered_password(g.settings_path, login_key(),
-                            remember_box->isChecked() ? g.login_password : std::string());
-  g.login_cancelled = 0;
+                            remember_box->isChecked() ? result_.login_password : std::string());
+  result_.login_cancelled = 0;
   close();
 }
 
 void AdminLoginWindow::on_admin_login_cancel_button_clicked() {
-  globals().login_password.clear();
+  result_.login_password.clear();
   close();
 }
 

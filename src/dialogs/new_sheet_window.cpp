@@ -8,7 +8,8 @@
 
 namespace vn {
 
-NewSheetWindow::NewSheetWindow() : ui_(std::make_unique<Ui::NewSheetWindow>()) {
+NewSheetWindow::NewSheetWindow(NewSheetResult& result)
+    : ui_(std::make_unique<Ui::NewSheetWindow>()), result_(result) {
   ui_->setupUi(this);
   path_box = ui_->编辑框3;
   browse_button = ui_->按钮3;
@@ -27,7 +28,7 @@ NewSheetWindow::~NewSheetWindow() = default;
 
 void NewSheetWindow::on_new_sheet_created() {
   Globals& g = globals();
-  g.new_sheet_name.clear();
+  result_.new_sheet_name.clear();
   password_box->setText(QString::fromStdString(
       read_remembered_password(g.settings_path, database_base_name(g.current_database_path))));
   path_box->setText(QString::fromStdString(g.current_database_path));
@@ -45,10 +46,9 @@ void NewSheetWindow::on_new_sheet_ok_button_clicked() {
     message_box(QStringLiteral("请输入新表名"), QStringLiteral("提示："), kIconInformation);
     return;
   }
-  Globals& g = globals();
-  g.new_sheet_name = table_name_box->text().toStdString();
-  g.new_sheet_password = password_box->text().toStdString();
-  g.new_sheet_database_path = path_box->text().toStdString();
+  result_.new_sheet_name = table_name_box->text().toStdString();
+  result_.new_sheet_password = password_box->text().toStdString();
+  result_.new_sheet_database_path = path_box->text().toStdString();
   close();
 }
 

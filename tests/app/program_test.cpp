@@ -155,13 +155,13 @@ TEST_F(StartUp, StoredSkinNumberReachesTheSkinCall) {
   };
   for (const Case& c : cases) {
     qApp->setStyleSheet(QString());
-    globals().skin_engine_loaded = 0;
+    skin_engine() = {};
     if (c.pifu) set("pifu", *c.pifu);
     set("dangqianku", folder.file("missing.mdb"));
     EXPECT_EQ(start(), nullptr) << "the cancelled new-sheet window ends start-up";
     EXPECT_EQ(qApp->styleSheet(), c.skin ? skin_style(c.skin) : QString())
         << c.pifu.value_or("(missing)");
-    EXPECT_EQ(globals().skin_engine_loaded, c.skin ? 1 : 0);
+    EXPECT_EQ(skin_engine().skin_engine_loaded, c.skin ? 1 : 0);
   }
 }
 
@@ -202,10 +202,10 @@ TEST_F(StartUp, LoginLeftWithoutLoggingInEndsEarly) {
   responder.answer_window(drive<AdminLoginWindow>([](AdminLoginWindow& w) {
     w.password_box->setText("pw");
     w.cancel_button->click();
+    EXPECT_EQ(w.result().login_password, "");
   }));
   MainWindow* w = start();
   EXPECT_EQ(w, nullptr);
-  EXPECT_EQ(globals().login_password, "");
   EXPECT_FALSE(context.attendance_db.is_open());
 }
 
@@ -511,10 +511,16 @@ TEST_F(Running, EscapeClosesEveryDialogWindowAsItsCloseOrCancelButtonDoes) {
   EXPECT_EQ(globals().current_table, "一月");
   // Left like its "取消": the database chosen is not logged in to.
   responder.answer_file(QString::fromStdString(other));
-  press_escape("管理员登录");
+  AdminLoginResult left;
+  responder.answer_window([&](QWidget* w) {
+    auto* login = static_cast<AdminLoginWindow*>(w);
+    // The answer as the window closes, before it is gone.
+    QObject::connect(login, &QDialog::finished, [&left, login] { left = login->result(); });
+    if (!escape_closes(w)) not_closed.push_back("管理员登录");
+  });
   window->on_main_menu_open_database_chosen();
-  EXPECT_EQ(globals().login_cancelled, 1);
-  EXPECT_TRUE(globals().login_password.empty());
+  EXPECT_EQ(left.login_cancelled, 1);
+  EXPECT_TRUE(left.login_password.empty());
   EXPECT_EQ(globals().current_database_path, default_db);
   press_escape("信息");
   EXPECT_EQ(show_choice_box("text", "信息", 2), 0) << "as its close box answers";

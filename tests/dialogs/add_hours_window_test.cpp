@@ -77,6 +77,8 @@ class AddHoursWindowTest : public ::testing::Test {
   void SetUp() override {
     init_globals();
     globals().current_table = kSheet;
+    AddHoursWindow::skip_confirmation = 0;
+    AddHoursWindow::skip_added_notice = 0;
     clock_set(DateTimeParts{2024, 5, 3, 10, 0, 0});
     settings = sheet.file("kqbpz.ini");
   }
@@ -131,7 +133,7 @@ TEST_F(AddHoursWindowTest, OpensWithEachNameOnceAndTheRememberedBoxesWithoutWrit
   EXPECT_EQ(window->absence_box->text(), "0");
   EXPECT_EQ(window->late_box->text(), "0");
   EXPECT_EQ(file_bytes(settings), before) << "nothing is written while the window fills";
-  EXPECT_EQ(globals().add_hours_filling, 0);
+  EXPECT_EQ(window->add_hours_filling(), 0);
   EXPECT_EQ(window->date_picker->date(), QDate(2024, 5, 3));
   EXPECT_EQ(window->windowTitle(), "添加工时");
   EXPECT_EQ(window->employee_list->headerItem()->text(0), "员工列表");
@@ -510,8 +512,17 @@ TEST_F(AddHoursWindowTest, TheConfirmationAndTheNoticeCanBeSwitchedOff) {
                                "信息|添加成功|不再提醒", "信息|确定修改吗？|不再提醒"}));
   EXPECT_EQ(sheet.value("张三", "正班工时"), "2");
   EXPECT_EQ(responder.messages(), QStringList({"修改成功"}));
-  EXPECT_EQ(globals().skip_confirmation, 1);
-  EXPECT_EQ(globals().skip_added_notice, 1);
+  EXPECT_EQ(AddHoursWindow::skip_confirmation, 1);
+  EXPECT_EQ(AddHoursWindow::skip_added_notice, 1);
+
+  // The answers outlive the window: a reopened one asks nothing either.
+  close_window();
+  open();
+  window->regular_hours_box->setText("3");
+  window->modify_button->click();
+  window->add_button->click();
+  EXPECT_EQ(seen.size(), 4);
+  EXPECT_EQ(responder.messages(), QStringList({"修改成功", "修改成功"}));
 }
 
 }  // namespace

@@ -34,9 +34,12 @@ class LoginWindows : public ::testing::Test {
   }
 
   // Opens the login window for the database; `fn` sees it as it opened and then leaves it.
-  void log_in(const std::function<void(AdminLoginWindow&)>& fn) {
+  // Returns what the window handed back into `result`.
+  AdminLoginResult log_in(const std::function<void(AdminLoginWindow&)>& fn,
+                          AdminLoginResult result = {}) {
     responder.answer_window(drive<AdminLoginWindow>(fn));
-    load_window<AdminLoginWindow>(nullptr, true, database);
+    load_window<AdminLoginWindow>(nullptr, true, database, result);
+    return result;
   }
 
   testing::TempFolder folder;
@@ -46,7 +49,7 @@ class LoginWindows : public ::testing::Test {
 };
 
 TEST_F(LoginWindows, RememberedPasswordIsPrefilledAndForgottenWhenUnticked) {
-  log_in([](AdminLoginWindow& w) {
+  AdminLoginResult login = log_in([](AdminLoginWindow& w) {
     EXPECT_EQ(w.password_box->text(), "");
     EXPECT_FALSE(w.remember_box->isChecked());
     EXPECT_EQ(w.password_box->echoMode(), QLineEdit::Password);
@@ -55,17 +58,17 @@ TEST_F(LoginWindows, RememberedPasswordIsPrefilledAndForgottenWhenUnticked) {
     w.remember_box->setChecked(true);
     w.login_button->click();
   });
-  EXPECT_EQ(globals().login_cancelled, 0);
-  EXPECT_EQ(globals().login_password, "密码1");
+  EXPECT_EQ(login.login_cancelled, 0);
+  EXPECT_EQ(login.login_password, "密码1");
   EXPECT_EQ(read_remembered_password(ini, "员工"), "密码1");
 
-  log_in([](AdminLoginWindow& w) {
+  login = log_in([](AdminLoginWindow& w) {
     EXPECT_EQ(w.password_box->text(), "密码1");
     EXPECT_TRUE(w.remember_box->isChecked());
     w.remember_box->setChecked(false);
     w.login_button->click();
   });
-  EXPECT_EQ(globals().login_password, "密码1");
+  EXPECT_EQ(login.login_password, "密码1");
   EXPECT_EQ(ini_read(ini, "kmima", "员工", "missing"), "") << "forgotten, the key stays";
 }
 
@@ -76,23 +79,26 @@ TEST_F(LoginWindows, LeavingWithoutLoggingInCountsAsCancelled) {
       [](AdminLoginWindow& w) { w.close(); },
   };
   for (const Leave& leave : ways) {
-    globals().login_password = "old";
-    log_in([&](AdminLoginWindow& w) {
-      w.password_box->setText("typed");
-      leave(w);
-    });
-    EXPECT_EQ(globals().login_cancelled, 1);
-    EXPECT_EQ(globals().login_password, "");
+    // An answer left from an earlier login is replaced.
+    const AdminLoginResult login = log_in(
+        [&](AdminLoginWindow& w) {
+          w.password_box->setText("typed");
+          leave(w);
+        },
+        {.login_password = "old", .login_cancelled = 0});
+    EXPECT_EQ(login.login_cancelled, 1);
+    EXPECT_EQ(login.login_password, "");
   }
 }
 
 TEST_F(LoginWindows, NewSheetWindowOpensWithThePathAndRememberedPassword) {
   ASSERT_TRUE(write_remembered_password(ini, "员工", "记住的"));
-  globals().new_sheet_name = "earlier";
+  NewSheetResult result;
+  result.new_sheet_name = "earlier";
   responder.answer_window(drive<NewSheetWindow>([](NewSheetWindow& w) {
     EXPECT_EQ(w.password_box->text(), "记住的");
     EXPECT_EQ(w.path_box->text().toStdString(), globals().current_database_path);
-    EXPECT_EQ(globals().new_sheet_name, "");
+    EXPECT_EQ(w.result().new_sheet_name, "");
     w.ok_button->click();  // no table name: refused, the window stays
     EXPECT_TRUE(w.isVisible());
     w.browse_button->click();
@@ -100,16 +106,16 @@ TEST_F(LoginWindows, NewSheetWindowOpensWithThePathAndRememberedPassword) {
     w.ok_button->click();
   }));
   responder.answer_file(QString::fromStdString(folder.file("浏览.mdb")));
-  load_window<NewSheetWindow>(nullptr, true);
+  load_window<NewSheetWindow>(nullptr, true, result);
   ASSERT_EQ(responder.messages(), QStringList{QStringLiteral("请输入新表名")});
   EXPECT_EQ(responder.shown(ModalKind::message_box)[0].title, QStringLiteral("提示："));
   EXPECT_EQ(responder.shown(ModalKind::message_box)[0].icon, kIconInformation);
   const ModalRequest browse = responder.shown(ModalKind::file_dialog).at(0);
   EXPECT_EQ(browse.file_kind, FileDialogKind::save);
   EXPECT_EQ(browse.title, QStringLiteral("选择考勤数据库"));
-  EXPECT_EQ(globals().new_sheet_name, "新表");
-  EXPECT_EQ(globals().new_sheet_password, "记住的");
-  EXPECT_EQ(globals().new_sheet_database_path, folder.file("浏览.mdb"));
+  EXPECT_EQ(result.new_sheet_name, "新表");
+  EXPECT_EQ(result.new_sheet_password, "记住的");
+  EXPECT_EQ(result.new_sheet_database_path, folder.file("浏览.mdb"));
 }
 
 class OpenSheet : public LoginWindows {

@@ -8,7 +8,6 @@
 
 #include "dialogs/choice_box_window.h"
 #include "platform/ui/modal.h"
-#include "session/globals.h"
 
 namespace vn {
 namespace {
@@ -21,6 +20,8 @@ struct Seen {
   QString captions[3];
   bool visible[3] = {};
   QPoint positions[3];
+  std::int16_t style = 0;   // as the window held it
+  std::int16_t answer = 0;  // the window's answer once the button was pressed
 };
 
 // Answers the next choice box by driving it: press button 1..3, 0 for the close box, -1 for
@@ -42,6 +43,10 @@ void answer(ModalResponder& responder, int button, Seen* seen = nullptr) {
       }
     }
     if (button >= 1) buttons[button - 1]->click();
+    if (seen) {
+      seen->style = box->request().choice_box_style;
+      seen->answer = box->choice_box_result();
+    }
     if (button == 0) box->close();
     if (button == -1) {
       QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -50,10 +55,7 @@ void answer(ModalResponder& responder, int button, Seen* seen = nullptr) {
   });
 }
 
-class ChoiceBoxWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override { init_globals(); }
-};
+class ChoiceBoxWindowTest : public ::testing::Test {};
 
 TEST_F(ChoiceBoxWindowTest, EachStyleShowsItsButtonsAndReturnsThePressedOne) {
   struct Case {
@@ -121,18 +123,13 @@ TEST_F(ChoiceBoxWindowTest, TitleAndCaptionsBelongToOneCallOnly) {
   EXPECT_EQ(second.captions[0], "确定(&Y)");
   EXPECT_EQ(second.captions[1], "取消(&N)");
   EXPECT_EQ(second.captions[2], "重试(&C)");
-
-  const Globals& g = globals();
-  EXPECT_TRUE(g.choice_box_text.empty());
-  EXPECT_TRUE(g.choice_box_title.empty());
-  EXPECT_TRUE(g.choice_box_caption_1.empty());
-  EXPECT_TRUE(g.choice_box_caption_3.empty());
-  EXPECT_EQ(g.choice_box_style, 3);
-  EXPECT_EQ(g.choice_box_result, 1);
+  EXPECT_EQ(second.style, 3);
+  EXPECT_EQ(second.answer, 1);
 }
 
 TEST_F(ChoiceBoxWindowTest, WindowAndLabelFollowTheMeasuredText) {
-  ChoiceBoxWindow probe;
+  std::int16_t unused = 0;
+  ChoiceBoxWindow probe({}, unused);
   const QFontMetrics metrics(probe.text_label->font());
   const QString wide_line(80, QLatin1Char('W'));
   const QString text = QStringLiteral("abcdefghijklmno\r\n") + wide_line + QStringLiteral("\r\nx");

@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "session/globals.h"
 #include "support/colour_dialog_answer.h"
 
 namespace vn {
@@ -17,7 +16,6 @@ namespace {
 class CellPropertiesWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    init_globals();
     // Rows 2 to 4, columns 1 to 3 selected, the cursor on (2, 1).
     grid_.set_cursor(2, 1);
     grid_.set_selection(2, 1, 4, 3);
@@ -82,10 +80,7 @@ TEST_F(CellPropertiesWindowTest, OpensOnTheCursorCellAndAppliesNothing) {
   EXPECT_EQ(items.join(","), "8,9,10,11,12,14,16,18,20,22,24,26,28,36,48,72");
   EXPECT_TRUE(window->font_size_combo->isEditable());
 
-  const Globals& g = globals();
-  EXPECT_EQ(CellRange(g.cell_props_first_row, g.cell_props_first_column, g.cell_props_last_row,
-                      g.cell_props_last_column),
-            selected_);
+  EXPECT_EQ(window->cell_props_range(), selected_);
   for (int r = 0; r < grid_.rows(); ++r)
     for (int c = 0; c < grid_.columns(); ++c)
       EXPECT_EQ(grid_.cell_format(r, c), before.cell_format(r, c)) << r << "," << c;
@@ -194,8 +189,7 @@ TEST_F(CellPropertiesWindowTest, TheRangeIsTakenOnceWhenTheWindowOpens) {
 TEST_F(CellPropertiesWindowTest, AStoredRangeOutsideTheGridChangesNothing) {
   CellPropertiesWindow* window = open();
   ASSERT_NE(window, nullptr);
-  globals().cell_props_first_row = -1;
-  globals().cell_props_last_row = -1;
+  window->set_cell_props_range({-1, 1, -1, 3});
   const GridModel before = grid_;
   window->bold_box->click();
   window->font_size_combo->setCurrentText("20");

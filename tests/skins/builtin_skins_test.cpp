@@ -196,6 +196,9 @@ class SkinContrast : public testing::RecordsTest {
 
   // Opens each window in turn and hands it to check; every window is closed afterwards.
   void each_window(const std::function<void(const char*, QWidget*)>& check) {
+    std::int16_t choice_box_result = 0;
+    AdminLoginResult login;
+    NewSheetResult new_sheet;
     const std::pair<const char*, std::function<QWidget*()>> windows[] = {
         {"AddRecordWindow", [&] { return load_window<AddRecordWindow>(nullptr, false, context); }},
         {"AddHoursWindow",
@@ -218,9 +221,13 @@ class SkinContrast : public testing::RecordsTest {
          [&] { return load_window<RestoreBackupWindow>(nullptr, false, context); }},
         {"WageWindow", [&] { return load_window<WageWindow>(nullptr, false, context); }},
         {"AdminLoginWindow",
-         [&] { return load_window<AdminLoginWindow>(nullptr, false, database); }},
-        {"NewSheetWindow", [&] { return load_window<NewSheetWindow>(nullptr, false); }},
-        {"ChoiceBoxWindow", [&] { return load_window<ChoiceBoxWindow>(nullptr, false); }},
+         [&] { return load_window<AdminLoginWindow>(nullptr, false, database, login); }},
+        {"NewSheetWindow", [&] { return load_window<NewSheetWindow>(nullptr, false, new_sheet); }},
+        {"ChoiceBoxWindow",
+         [&] {
+           return load_window<ChoiceBoxWindow>(nullptr, false, ChoiceBoxRequest{},
+                                               choice_box_result);
+         }},
         {"AboutWindow", [&] { return load_window<AboutWindow>(nullptr, false); }},
         {"HelpWindow", [&] { return load_window<HelpWindow>(nullptr, false); }},
         {"UpdateWindow", [&] { return load_window<UpdateWindow>(nullptr, false, update_session); }},
