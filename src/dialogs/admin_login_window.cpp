@@ -7,8 +7,10 @@
 
 namespace vn {
 
-AdminLoginWindow::AdminLoginWindow(std::string database_path)
-    : ui_(std::make_unique<Ui::AdminLoginWindow>()), database_path_(std::move(database_path)) {
+AdminLoginWindow::AdminLoginWindow(ProgramContext& context, std::string database_path)
+    : ui_(std::make_unique<Ui::AdminLoginWindow>()),
+      context_(context),
+      database_path_(std::move(database_path)) {
   ui_->setupUi(this);
   password_box = ui_->编辑框_密码;
   remember_box = ui_->选择框1;
@@ -28,7 +30,7 @@ std::string AdminLoginWindow::login_key() const { return database_base_name(data
 void AdminLoginWindow::on_admin_login_created() {
   Globals& g = globals();
   password_box->setText(
-      QString::fromStdString(read_remembered_password(g.settings_path, login_key())));
+      QString::fromStdString(read_remembered_password(context_.settings_path, login_key())));
   if (!password_box->text().isEmpty()) remember_box->setChecked(true);
   // Until "登录" is pressed, every way out of the window counts as cancelled.
   g.login_password.clear();
@@ -39,7 +41,7 @@ void AdminLoginWindow::on_admin_login_login_button_clicked() {
   Globals& g = globals();
   g.login_password = password_box->text().toStdString();
   // An unticked box forgets a password remembered earlier.
-  write_remembered_password(g.settings_path, login_key(),
+  write_remembered_password(context_.settings_path, login_key(),
                             remember_box->isChecked() ? g.login_password : std::string());
   g.login_cancelled = 0;
   close();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/ui/window.h"
+#include "session/program_context.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -22,8 +23,9 @@ namespace vn {
 // "登录" was pressed; otherwise login_cancelled is 1 and login_password is empty.
 class AdminLoginWindow : public Window<QDialog> {
  public:
-  // database_path: the database being logged in to; its base name keys the remembered password.
-  explicit AdminLoginWindow(std::string database_path);
+  // database_path: the database being logged in to; its base name keys the password remembered
+  // in the context's settings file.
+  AdminLoginWindow(ProgramContext& context, std::string database_path);
   ~AdminLoginWindow() override;
 
   void on_window_created() override { on_admin_login_created(); }
@@ -43,6 +45,7 @@ class AdminLoginWindow : public Window<QDialog> {
   std::string login_key() const;
 
   std::unique_ptr<Ui::AdminLoginWindow> ui_;
+  ProgramContext& context_;
   std::string database_path_;
 };
 

@@ -8,7 +8,8 @@
 
 namespace vn {
 
-NewSheetWindow::NewSheetWindow() : ui_(std::make_unique<Ui::NewSheetWindow>()) {
+NewSheetWindow::NewSheetWindow(ProgramContext& context)
+    : ui_(std::make_unique<Ui::NewSheetWindow>()), context_(context) {
   ui_->setupUi(this);
   path_box = ui_->编辑框3;
   browse_button = ui_->按钮3;
@@ -28,9 +29,10 @@ NewSheetWindow::~NewSheetWindow() = default;
 void NewSheetWindow::on_new_sheet_created() {
   Globals& g = globals();
   g.new_sheet_name.clear();
+  const std::string& database = context_.current_database_path;
   password_box->setText(QString::fromStdString(
-      read_remembered_password(g.settings_path, database_base_name(g.current_database_path))));
-  path_box->setText(QString::fromStdString(g.current_database_path));
+      read_remembered_password(context_.settings_path, database_base_name(database))));
+  path_box->setText(QString::fromStdString(database));
 }
 
 void NewSheetWindow::on_new_sheet_browse_button_clicked() {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/ui/window.h"
+#include "session/program_context.h"
 
 class QLineEdit;
 class QPushButton;
@@ -15,11 +16,12 @@ class NewSheetWindow;
 
 namespace vn {
 
-// On "确定" with a name: new_sheet_name, new_sheet_password and new_sheet_database_path hold the
-// three boxes as typed. Any other way out leaves new_sheet_name empty.
+// Opens with the context's current database and the password remembered for it. On "确定" with a
+// name: new_sheet_name, new_sheet_password and new_sheet_database_path hold the three boxes as
+// typed. Any other way out leaves new_sheet_name empty.
 class NewSheetWindow : public Window<QDialog> {
  public:
-  NewSheetWindow();
+  explicit NewSheetWindow(ProgramContext& context);
   ~NewSheetWindow() override;
 
   void on_window_created() override { on_new_sheet_created(); }
@@ -38,6 +40,7 @@ class NewSheetWindow : public Window<QDialog> {
 
  private:
   std::unique_ptr<Ui::NewSheetWindow> ui_;
+  ProgramContext& context_;
 };
 
 }  // namespace vn

@@ -1,5 +1,6 @@
-// The program's global state: every variable the program shares between its windows and threads,
-// with its initial value. One instance lives for the whole run (see program_context()).
+// The program's global state: what its windows and threads share beside the program context
+// (which holds the sheet state and the paths), with its initial value. One instance lives for
+// the whole run.
 #pragma once
 
 #include <cstdint>
@@ -13,22 +14,12 @@
 
 namespace vn {
 
-struct GridCursor {
-  int row = 0;
-  int column = 0;
-};
-
 struct Globals {
-  int free_edit_mode = 0;
-  std::string current_table;
   std::string new_sheet_name;
-  std::string current_database_path;
   std::string new_sheet_database_path;
   std::string new_sheet_password;
-  std::string settings_path;
   std::string login_password;
   int login_cancelled = 0;
-  std::string current_query;
 
   int skin_engine_loaded = 0;
   void* skin_engine_module = nullptr;
@@ -43,9 +34,6 @@ struct Globals {
   std::string update_base_address;
   std::string update_window_title;
   int update_applied = 0;
-
-  GridCursor grid_cursor;
-  std::string grid_cursor_text;
 
   int update_file_index = 0;
   int update_last_index = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "session/program_context.h"
+
 namespace vn {
 namespace {
 
@@ -17,21 +19,31 @@ class RecordingDownload : public DownloadObject {
 TEST(Globals, FreeingStopsARunningDownloadAndInitStartsAfresh) {
   int stops = 0;
   init_globals();
-  globals().current_table = "一月";
   globals().update_file_list = {"a.zip"};
   globals().download_object = std::make_unique<RecordingDownload>(stops);
   free_globals();
   EXPECT_EQ(stops, 1);
 
   init_globals();
-  EXPECT_TRUE(globals().current_table.empty());
   EXPECT_TRUE(globals().update_file_list.empty());
-  EXPECT_EQ(globals().grid_cursor.row, 0);
   EXPECT_EQ(globals().download_task.flags, 1);
   EXPECT_EQ(globals().download_task.connect_timeout_ms, 20000);
   EXPECT_EQ(globals().download_task.ftp_password.size(), 17u);
   free_globals();
   free_globals();  // harmless twice
+}
+
+// The sheet state of a run starts with no sheet, bound mode and the cursor at the top left.
+TEST(ProgramContext, StartsWithoutASheetAndTheCursorAtTheTopLeft) {
+  const ProgramContext context;
+  EXPECT_EQ(context.sheet.free_edit_mode, 0);
+  EXPECT_TRUE(context.sheet.current_table.empty());
+  EXPECT_TRUE(context.sheet.current_query.empty());
+  EXPECT_EQ(context.sheet.grid_cursor.row, 0);
+  EXPECT_EQ(context.sheet.grid_cursor.column, 0);
+  EXPECT_TRUE(context.sheet.grid_cursor_text.empty());
+  EXPECT_TRUE(context.current_database_path.empty());
+  EXPECT_TRUE(context.settings_path.empty());
 }
 
 TEST(Globals, AThreadStillUsingTheStateKeepsItThroughTheExitRoutine) {

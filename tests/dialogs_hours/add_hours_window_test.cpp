@@ -76,7 +76,7 @@ class AddHoursWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     init_globals();
-    globals().current_table = kSheet;
+    context.sheet.current_table = kSheet;
     clock_set(DateTimeParts{2024, 5, 3, 10, 0, 0});
     settings = sheet.file("kqbpz.ini");
   }
@@ -86,7 +86,7 @@ class AddHoursWindowTest : public ::testing::Test {
   }
 
   AddHoursWindow* open() {
-    window = load_window<AddHoursWindow>(nullptr, false, sheet.db, settings, [this] { ++reloads; });
+    window = load_window<AddHoursWindow>(nullptr, false, context, settings, [this] { ++reloads; });
     return window;
   }
   void close_window() {
@@ -108,7 +108,8 @@ class AddHoursWindowTest : public ::testing::Test {
     }
   }
 
-  HoursSheet sheet;
+  ProgramContext context;
+  HoursSheet sheet{&context.attendance_db};
   std::string settings;
   QPointer<AddHoursWindow> window;
   int reloads = 0;
@@ -140,7 +141,7 @@ TEST_F(AddHoursWindowTest, OpensWithEachNameOnceAndTheRememberedBoxesWithoutWrit
 
   // Loading it again only brings it to the front.
   AddHoursWindow* again =
-      load_window<AddHoursWindow>(nullptr, false, sheet.db, settings, [this] { ++reloads; });
+      load_window<AddHoursWindow>(nullptr, false, context, settings, [this] { ++reloads; });
   EXPECT_EQ(again, window.data());
   EXPECT_EQ(window->employee_list->topLevelItemCount(), 4);
 }
