@@ -71,8 +71,8 @@ void MainWindow::open_query_window() {
 }
 
 // Cell edits written back to the records.
-void MainWindow::on_main_grid_cell_edited(int, int, const QString&) {
-  write_back_cell_edit(context_);
+void MainWindow::on_main_grid_cell_edited(int row, int column, const QString& old_text) {
+  write_back_cell_edit(context_, row, column, old_text.toStdString());
 }
 
 // Free-table editing.

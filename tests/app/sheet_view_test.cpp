@@ -46,8 +46,9 @@ class SheetView : public ::testing::Test {
   void edit(int row, int column, const std::string& text) {
     context.main_grid.set_cursor(row, column);
     note_grid_cursor(context);
+    const std::string old_text = cell(row, column);
     context.main_grid.set_cell_text(row, column, text);
-    write_back_cell_edit(context);
+    write_back_cell_edit(context, row, column, old_text);
   }
   std::string stored_name(int id) {
     const RecordSet rs =

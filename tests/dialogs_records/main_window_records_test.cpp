@@ -78,6 +78,10 @@ TEST_F(MainWindowRecords, AnEditInTheGridIsStoredAndTheDeleteButtonRemovesTheRow
   grid->editor()->setText(QStringLiteral("王五"));
   grid->commit_edit();
   EXPECT_EQ(column("姓名"), std::vector<std::string>{"王五"});
+  // A name too long for its column is refused: the cell shows the stored one again.
+  type_into_cursor_cell(QString(21, QLatin1Char('x')));
+  EXPECT_EQ(cell(1, 1), "王五");
+  EXPECT_EQ(column("姓名"), std::vector<std::string>{"王五"});
 
   window->toolbar_buttons.at(kToolbarDeleteRecord)->trigger();
   EXPECT_TRUE(column("姓名").empty());

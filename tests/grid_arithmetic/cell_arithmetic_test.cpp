@@ -362,8 +362,7 @@ TEST_F(BoundSheetArithmetic, AnEditAfterwardsComparesWithTheComputedText) {
   apply(kArithmeticAdd, "1");
   ASSERT_EQ(grid().cell_text(1, 3), "9");
   // The user types the old value back into the cell the cursor still stands on.
-  grid().set_cell_text(1, 3, "8");
-  write_back_cell_edit(context);
+  type_over(1, 3, "8");
   EXPECT_EQ(column("正班工时"), (std::vector<std::string>{"8", "8"}));
 }
 

@@ -156,8 +156,7 @@ TEST_F(RecordCommands, ARowWrittenUnderTheCursorBecomesItsComparisonText) {
   ASSERT_TRUE(insert_attendance_record(context, entered("张三"), log.fn()));
   EXPECT_EQ(context.sheet.grid_cursor_text, "张三");
   // An edit that fails now restores the name the cell shows, not the empty text it had.
-  context.main_grid.set_cell_text(1, 1, std::string(21, 'x'));
-  write_back_cell_edit(context);
+  type_over(1, 1, std::string(21, 'x'));
   EXPECT_EQ(cell(1, 1), "张三");
 }
 
@@ -329,8 +328,7 @@ TEST_F(RecordCommands, RefillingTheGridRenewsTheCursorsComparisonText) {
     ASSERT_EQ(cell(1, 3), c.shown);
     EXPECT_EQ(context.sheet.grid_cursor_text, c.shown);
 
-    context.main_grid.set_cell_text(1, 3, "8");  // 张三's old hours typed over 李四's
-    write_back_cell_edit(context);
+    type_over(1, 3, "8");  // 张三's old hours typed over 李四's
     const std::vector<std::string> stored =
         c.shown.empty() ? std::vector<std::string>{} : std::vector<std::string>{"8"};
     EXPECT_EQ(column("正班工时"), stored);
@@ -349,10 +347,7 @@ TEST_F(RecordCommands, QuotesAndBracketsInNamesAreStoredAndFoundExactly) {
   EXPECT_FALSE(insert_attendance_record(context, entered(name, "2024年5月4日"), log.fn()));
   EXPECT_EQ(log.texts(), std::vector<std::string>{"为此姓名的员工已经添加过"});
 
-  context.sheet.grid_cursor = {2, 1};
-  context.sheet.grid_cursor_text = name;
-  context.main_grid.set_cell_text(2, 1, "x']y");
-  write_back_cell_edit(context);
+  type_over(2, 1, "x']y");
   EXPECT_EQ(column("姓名")[1], "x']y");
 
   ASSERT_TRUE(delete_specified_records(context, {"x']y", "", "", ""}, log.fn()));

@@ -13,6 +13,7 @@
 #include "platform/text/clock.h"
 #include "session/globals.h"
 #include "session/program_context.h"
+#include "sheets/cell_write_back.h"
 #include "sheets/database_file.h"
 #include "sheets/record_commands.h"
 #include "sheets/sheet_view.h"
@@ -118,6 +119,13 @@ class RecordsTest : public ::testing::Test {
     return out;
   }
   std::string cell(int row, int col) const { return context.main_grid.cell_text(row, col); }
+  // The user types the text over the cell: as the grid commits an edit, the cell takes it and
+  // the write-back learns the cell and the text it showed before.
+  void type_over(int row, int col, const std::string& text) {
+    const std::string old_text = cell(row, col);
+    context.main_grid.set_cell_text(row, col, text);
+    write_back_cell_edit(context, row, col, old_text);
+  }
 
   TempFolder folder;
   std::string database = folder.file("考勤.mdb");
