@@ -23,5 +23,6 @@ function(vn_add_fuzz name)
   cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${F_SOURCES})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)  # support/
   target_link_libraries(${name} PRIVATE ${F_LIBS})
 endfunction()

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz/support/fuzz_input.h"
 #include "platform/db/jet_sql.h"
+#include "support/fuzz_input.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "fuzz/support/fuzz_input.h"
 #include "platform/profile/profile.h"
 #include "platform/text/text.h"
+#include "support/fuzz_input.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz/support/fuzz_input.h"
 #include "platform/text/clock.h"
 #include "platform/text/text.h"
 #include "sheets/time_ranges.h"
+#include "support/fuzz_input.h"
 
 namespace {
 

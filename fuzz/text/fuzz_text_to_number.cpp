@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz/support/fuzz_input.h"
 #include "platform/text/text.h"
+#include "support/fuzz_input.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include <system_error>
 #include <vector>
 
-#include "fuzz/support/fuzz_input.h"
 #include "platform/zip/unzip_archive.h"
+#include "support/fuzz_input.h"
 
 namespace fs = std::filesystem;
 

@@ -150,7 +150,9 @@ bool update_attendance_records(AttendanceDb& db, std::string_view table, int mod
       sql += "," + assign(sheet_field::leave_periods);
       params.push_back(appended_ranges(record.leave_periods, boxes.leave_periods));
     }
-    sql += " where " + column_identifier(sheet_field::id) + " = " + record.id;
+    // The key is a stored value (text in a sheet made by another tool), so it is bound.
+    sql += " where " + column_identifier(sheet_field::id) + " = ?";
+    params.push_back(record.id);
     if (!db.db_execute(sql, params)) return false;
   }
   return true;

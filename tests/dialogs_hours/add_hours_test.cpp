@@ -105,6 +105,26 @@ TEST(UpdateAttendanceRecords, ABoxThatIsNotAPlainNumberStoresNothing) {
   EXPECT_EQ(sheet.records().size(), 6u);
 }
 
+TEST(UpdateAttendanceRecords, AKeyMadeByAnotherToolIsAValueNotStatementText) {
+  // A sheet written by another tool may key its records by text; a key is only ever compared.
+  HoursSheet sheet;
+  const std::string table = "外来";
+  ASSERT_TRUE(sheet.db.db_execute("create table [外来] ([ID] VARCHAR(20)," +
+                                  std::string(kSheetColumnList) + ")"));
+  for (const auto& [id, name] : {std::pair{"0 or 1=1", "甲"}, std::pair{"7", "乙"}})
+    ASSERT_TRUE(sheet.db.db_execute(
+        "insert into [外来] ([ID],[姓名],[日期],[正班工时]) values (?,?,?,8)", {id, name, kDate}));
+
+  // Adding with time ranges writes each record by its key.
+  ASSERT_TRUE(update_attendance_records(sheet.db, table, kHoursAdd, {kDate, "甲"},
+                                        boxes_with("3", "1")));
+  const RecordSet rs = sheet.db.db_query("select [姓名],[正班工时] from [外来] order by [姓名]");
+  std::vector<std::string> rows;
+  for (; !sheet.db.at_end(rs); sheet.db.move_next(rs))
+    rows.push_back(sheet.db.field(rs, 1).to_text() + "=" + sheet.db.field(rs, 2).to_text());
+  EXPECT_EQ(rows, (std::vector<std::string>{"乙=8", "甲=11"}));
+}
+
 TEST(InsertAttendanceRecord, WritesTheNewRecordColumns) {
   HoursSheet sheet;
   const HoursDate date = hours_date({2024, 5, 3, 9, 0, 0});
