@@ -14,7 +14,6 @@
 #include <map>
 #include <memory>
 
-#include "../../tests/app/app_test_support.h"
 #include "app/main_window.h"
 #include "dialogs/admin_login_window.h"
 #include "platform/db/sqlite_file.h"
@@ -24,6 +23,7 @@
 #include "session/globals.h"
 #include "sheets/grid_layouts.h"
 #include "sheets/sheet_view.h"
+#include "support/sheet_databases.h"
 
 namespace vn {
 namespace {

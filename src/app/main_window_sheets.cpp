@@ -7,7 +7,6 @@
 #include "dialogs/new_sheet_window.h"
 #include "dialogs/open_sheet_window.h"
 #include "platform/ui/modal.h"
-#include "session/globals.h"
 #include "settings/main_settings.h"
 #include "settings/remembered_passwords.h"
 #include "sheets/database_file.h"
@@ -22,15 +21,15 @@ void MainWindow::on_main_menu_open_database_chosen() {
                       QStringLiteral("考勤数据库(*.mdb)|*.mdb"), QStringLiteral("mdb"), this)
           .toStdString();
   if (chosen.empty()) return;
-  Globals& g = globals();
   SheetState& sheet = context_.sheet;
   AttendanceDb& db = context_.attendance_db;
   db.db_close();
-  load_window<AdminLoginWindow>(this, true, context_, chosen);
-  if (g.login_cancelled == 1) return;
+  AdminLoginResult login;
+  load_window<AdminLoginWindow>(this, true, context_, chosen, login);
+  if (login.login_cancelled == 1) return;
   std::vector<std::string> tables;
-  list_schema_tables(chosen, g.login_password, tables);
-  if (!db.db_open(chosen, "", g.login_password)) {
+  list_schema_tables(chosen, login.login_password, tables);
+  if (!db.db_open(chosen, "", login.login_password)) {
     message_box(QStringLiteral("打开失败"), QString(), kIconWarning);
     db.db_open(context_.current_database_path, "", context_.builtin_database_password);
     return;
@@ -57,13 +56,12 @@ void MainWindow::on_main_menu_open_sheet_chosen() {
 }
 
 void MainWindow::on_main_menu_new_sheet_chosen() {
-  load_window<NewSheetWindow>(this, true, context_);
-  Globals& g = globals();
-  if (g.new_sheet_name.empty()) return;
+  load_window<NewSheetWindow>(this, true, context_, new_sheet_);
   SheetState& sheet = context_.sheet;
+  if (new_sheet_.new_sheet_name.empty()) return;
   AttendanceDb& db = context_.attendance_db;
-  context_.current_database_path = g.new_sheet_database_path;
-  sheet.current_table = g.new_sheet_name;
+  context_.current_database_path = new_sheet_.new_sheet_database_path;
+  sheet.current_table = new_sheet_.new_sheet_name;
   const std::string& path = context_.current_database_path;
   if (file_exists(path)) {
     std::vector<std::string> tables;
@@ -75,8 +73,8 @@ void MainWindow::on_main_menu_new_sheet_chosen() {
       return;
     }
     const bool created = create_database_table(db, path, sheet.current_table, kSheetColumnList,
-                                               g.new_sheet_password, true);
-    db.db_open(path, "", g.new_sheet_password);
+                                               new_sheet_.new_sheet_password, true);
+    db.db_open(path, "", new_sheet_.new_sheet_password);
     // A name that SQLite or the database layer keeps for itself: say that the sheet was not
     // made, rather than bind a sheet without a table.
     if (!created && db.table_name_unavailable(sheet.current_table)) {
@@ -85,14 +83,14 @@ void MainWindow::on_main_menu_new_sheet_chosen() {
     }
   } else {
     if (!create_database_table(db, path, sheet.current_table, kSheetColumnList,
-                               g.new_sheet_password, false)) {
+                               new_sheet_.new_sheet_password, false)) {
       message_box(QStringLiteral("创建新数据库失败！"), QString(), kIconError);
       return;
     }
     write_remembered_password(context_.settings_path, database_base_name(path),
-                              g.new_sheet_password);
+                              new_sheet_.new_sheet_password);
     write_current_database(context_.settings_path, path);
-    db.db_open(path, "", g.new_sheet_password);
+    db.db_open(path, "", new_sheet_.new_sheet_password);
   }
   context_.main_grid.grid_reset();
   sheet.current_query = select_all_statement(sheet.current_table);

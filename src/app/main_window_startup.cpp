@@ -21,7 +21,6 @@
 namespace vn {
 
 void MainWindow::on_main_created() {
-  Globals& g = globals();
   SheetState& sheet = context_.sheet;
   AttendanceDb& db = context_.attendance_db;
   context_.settings_path = context_.program_file(std::string(kSettingsFileName));
@@ -36,8 +35,10 @@ void MainWindow::on_main_created() {
   std::string password;
   if (file_exists(context_.current_database_path)) {
     sheet.current_table = read_current_sheet(context_.settings_path);
-    load_window<AdminLoginWindow>(this, true, context_, context_.current_database_path);
-    password = g.login_password;
+    AdminLoginResult login;
+    load_window<AdminLoginWindow>(this, true, context_, context_.current_database_path, login);
+    if (login.login_cancelled != 0) return end_program(0);
+    password = login.login_password;
   } else {
     on_main_menu_new_sheet_chosen();
     if (!file_exists(context_.current_database_path)) return end_program(0);
@@ -47,9 +48,8 @@ void MainWindow::on_main_created() {
                                  remembered);
     if (!tables.empty()) sheet.current_table = tables.front();
     db.db_close();
-    password = g.new_sheet_password;
+    password = new_sheet_.new_sheet_password;
   }
-  if (g.login_cancelled != 0) return end_program(0);
 
   bind_current_sheet(context_, true);
   if (db.db_open(context_.current_database_path, "", password)) {

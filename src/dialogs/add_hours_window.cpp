@@ -149,7 +149,7 @@ AddHoursWindow::~AddHoursWindow() = default;
 
 void AddHoursWindow::on_add_hours_created() {
   Globals& g = globals();
-  g.add_hours_filling = 1;
+  add_hours_filling_ = 1;
   // In record order: each employee stands where its first record does.
   const RecordSet rs = db_.db_query("select " + column_identifier(sheet_field::name) + " from " +
                                     bracketed_identifier(context_.sheet.current_table) +
@@ -166,7 +166,7 @@ void AddHoursWindow::on_add_hours_created() {
   overtime_box->setText(remembered(kKeyOvertimeHours));
   pieces_box->setText(remembered(kKeyPieces));
   leave_box->setText(remembered(kKeyLeaveHours));
-  g.add_hours_filling = 0;
+  add_hours_filling_ = 0;
 }
 
 void AddHoursWindow::on_add_hours_resized() {
@@ -178,7 +178,7 @@ void AddHoursWindow::on_add_hours_destroyed() {
 }
 
 void AddHoursWindow::remember(std::string_view key, const QLineEdit* box) {
-  if (globals().add_hours_filling != 0) return;
+  if (add_hours_filling_ != 0) return;
   // A setting that cannot be written is simply not kept.
   ini_write(settings_path_, kSectionPeizhi, key, text_of(box));
 }
@@ -253,11 +253,11 @@ void AddHoursWindow::resizeEvent(QResizeEvent* event) {
 void AddHoursWindow::add_or_modify_attendance(int mode) {
   Globals& g = globals();
   const bool modify = mode == kHoursModify;
-  if (g.skip_confirmation == 0) {
+  if (skip_confirmation == 0) {
     const int answer =
         show_choice_box(modify ? "确定修改吗？" : "确定添加吗？", "信息", 3, {}, {}, "不再提醒");
     if (answer == 2) return;
-    if (answer == 3) g.skip_confirmation = 1;
+    if (answer == 3) skip_confirmation = 1;
   }
 
   HoursRequest request;
@@ -291,8 +291,8 @@ void AddHoursWindow::add_or_modify_attendance(int mode) {
   if (outcome.succeeded && modify) {
     message_box(QStringLiteral("修改成功"), QString(), kIconInformation);
   } else if (outcome.succeeded) {
-    if (g.skip_added_notice == 0 && show_choice_box("添加成功", "信息", 3, {}, {}, "不再提醒") == 3)
-      g.skip_added_notice = 1;
+    if (skip_added_notice == 0 && show_choice_box("添加成功", "信息", 3, {}, {}, "不再提醒") == 3)
+      skip_added_notice = 1;
     if (outcome.named_inserted && !list_holds(employee_list, request.named_employee))
       list_view_append(employee_list, QString::fromStdString(request.named_employee));
   } else {

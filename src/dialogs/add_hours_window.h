@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -65,6 +66,14 @@ class AddHoursWindow : public Window<QWidget> {
   // Mode 1 overwrites the records of the date; any other mode adds to them.
   void add_or_modify_attendance(int mode);
 
+  // 1 while the created handler fills the boxes: their changes are not remembered then.
+  std::int16_t add_hours_filling() const { return add_hours_filling_; }
+
+  // "不再提醒" chosen in the add/modify confirmation and in the notice after adding. Each holds
+  // for the rest of the run, in every hours window, and is not saved.
+  static inline int skip_confirmation = 0;
+  static inline int skip_added_notice = 0;
+
   QTreeWidget* employee_list = nullptr;
   QDateTimeEdit* date_picker = nullptr;
   QLineEdit* regular_hours_box = nullptr;
@@ -99,6 +108,7 @@ class AddHoursWindow : public Window<QWidget> {
   AttendanceDb& db_;
   std::string settings_path_;
   std::function<void()> reload_sheet_;
+  std::int16_t add_hours_filling_ = 0;
 };
 
 // A box's back colour as 0x00BBGGRR.

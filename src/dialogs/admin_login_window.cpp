@@ -1,16 +1,17 @@
 #include "dialogs/admin_login_window.h"
 
-#include "session/globals.h"
 #include "settings/remembered_passwords.h"
 #include "sheets/database_file.h"
 #include "ui_admin_login_window.h"
 
 namespace vn {
 
-AdminLoginWindow::AdminLoginWindow(ProgramContext& context, std::string database_path)
+AdminLoginWindow::AdminLoginWindow(ProgramContext& context, std::string database_path,
+                                   AdminLoginResult& result)
     : ui_(std::make_unique<Ui::AdminLoginWindow>()),
       context_(context),
-      database_path_(std::move(database_path)) {
+      database_path_(std::move(database_path)),
+      result_(result) {
   ui_->setupUi(this);
   password_box = ui_->编辑框_密码;
   remember_box = ui_->选择框1;
@@ -28,27 +29,25 @@ AdminLoginWindow::~AdminLoginWindow() = default;
 std::string AdminLoginWindow::login_key() const { return database_base_name(database_path_); }
 
 void AdminLoginWindow::on_admin_login_created() {
-  Globals& g = globals();
   password_box->setText(
       QString::fromStdString(read_remembered_password(context_.settings_path, login_key())));
   if (!password_box->text().isEmpty()) remember_box->setChecked(true);
   // Until "登录" is pressed, every way out of the window counts as cancelled.
-  g.login_password.clear();
-  g.login_cancelled = 1;
+  result_.login_password.clear();
+  result_.login_cancelled = 1;
 }
 
 void AdminLoginWindow::on_admin_login_login_button_clicked() {
-  Globals& g = globals();
-  g.login_password = password_box->text().toStdString();
+  result_.login_password = password_box->text().toStdString();
   // An unticked box forgets a password remembered earlier.
   write_remembered_password(context_.settings_path, login_key(),
-                            remember_box->isChecked() ? g.login_password : std::string());
-  g.login_cancelled = 0;
+                            remember_box->isChecked() ? result_.login_password : std::string());
+  result_.login_cancelled = 0;
   close();
 }
 
 void AdminLoginWindow::on_admin_login_cancel_button_clicked() {
-  globals().login_password.clear();
+  result_.login_password.clear();
   close();
 }
 

@@ -19,14 +19,20 @@ class AdminLoginWindow;
 
 namespace vn {
 
-// After the modal load, login_cancelled is 0 and login_password holds the typed password when
-// "登录" was pressed; otherwise login_cancelled is 1 and login_password is empty.
+// What the login window hands back to the one who opened it.
+struct AdminLoginResult {
+  std::string login_password;  // the typed password after "登录", else empty
+  int login_cancelled = 1;     // 0 only after "登录"
+};
+
 class AdminLoginWindow : public Window<QDialog> {
  public:
   // database_path: the database being logged in to; its base name keys the password remembered
-  // in the context's settings file.
-  AdminLoginWindow(ProgramContext& context, std::string database_path);
+  // in the context's settings file. The window writes its answer to result, which outlives it.
+  AdminLoginWindow(ProgramContext& context, std::string database_path, AdminLoginResult& result);
   ~AdminLoginWindow() override;
+
+  const AdminLoginResult& result() const { return result_; }
 
   void on_window_created() override { on_admin_login_created(); }
 
@@ -47,6 +53,7 @@ class AdminLoginWindow : public Window<QDialog> {
   std::unique_ptr<Ui::AdminLoginWindow> ui_;
   ProgramContext& context_;
   std::string database_path_;
+  AdminLoginResult& result_;
 };
 
 }  // namespace vn

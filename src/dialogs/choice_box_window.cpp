@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <string>
+#include <utility>
 
 #include "dialogs/choice_box.h"
 #include "platform/ui/control_events.h"
-#include "session/globals.h"
 #include "ui_choice_box_window.h"
 
 namespace vn {
@@ -16,11 +16,9 @@ namespace {
 
 QString from_text(const std::string& text) { return QString::fromStdString(text); }
 
-// Applies a caption global and empties it: each window gets only its own call's captions.
-void take_caption(QPushButton* button, std::string& caption) {
-  if (caption.empty()) return;
-  button->setText(from_text(caption));
-  caption.clear();
+// An empty caption keeps the design caption.
+void set_caption(QPushButton* button, const std::string& caption) {
+  if (!caption.empty()) button->setText(from_text(caption));
 }
 
 }  // namespace
@@ -28,15 +26,15 @@ void take_caption(QPushButton* button, std::string& caption) {
 std::int16_t show_choice_box(std::string_view text, std::string_view title, int style,
                              std::string_view caption_1, std::string_view caption_2,
                              std::string_view caption_3) {
-  Globals& g = globals();
-  g.choice_box_text = std::string(text);
-  g.choice_box_title = std::string(title);
-  g.choice_box_caption_1 = std::string(caption_1);
-  g.choice_box_caption_2 = std::string(caption_2);
-  g.choice_box_caption_3 = std::string(caption_3);
-  g.choice_box_style = static_cast<std::int16_t>(style == 0 ? 1 : style);
-  load_window<ChoiceBoxWindow>(nullptr, true);
-  return g.choice_box_result;
+  ChoiceBoxRequest request{.choice_box_title = std::string(title),
+                           .choice_box_text = std::string(text),
+                           .choice_box_caption_1 = std::string(caption_1),
+                           .choice_box_caption_2 = std::string(caption_2),
+                           .choice_box_caption_3 = std::string(caption_3),
+                           .choice_box_style = static_cast<std::int16_t>(style == 0 ? 1 : style)};
+  std::int16_t choice_box_result = 0;
+  load_window<ChoiceBoxWindow>(nullptr, true, std::move(request), choice_box_result);
+  return choice_box_result;
 }
 
 void measure_text_block(const QWidget* window, const QString& text, int& width, int& height) {
@@ -46,7 +44,10 @@ void measure_text_block(const QWidget* window, const QString& text, int& width, 
   height = text_block_height(metrics.height(), lines.line_count);
 }
 
-ChoiceBoxWindow::ChoiceBoxWindow() : ui_(std::make_unique<Ui::ChoiceBoxWindow>()) {
+ChoiceBoxWindow::ChoiceBoxWindow(ChoiceBoxRequest request, std::int16_t& choice_box_result)
+    : ui_(std::make_unique<Ui::ChoiceBoxWindow>()),
+      request_(std::move(request)),
+      choice_box_result_(choice_box_result) {
   ui_->setupUi(this);
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -63,33 +64,32 @@ ChoiceBoxWindow::ChoiceBoxWindow() : ui_(std::make_unique<Ui::ChoiceBoxWindow>()
 ChoiceBoxWindow::~ChoiceBoxWindow() = default;
 
 void ChoiceBoxWindow::on_choice_box_created() {
-  Globals& g = globals();
-  if (g.choice_box_title.empty()) g.choice_box_title = "信息：";
-  setWindowTitle(from_text(g.choice_box_title));
+  if (request_.choice_box_title.empty()) request_.choice_box_title = "信息：";
+  setWindowTitle(from_text(request_.choice_box_title));
   // Lines end in CR LF in the program's texts; the label breaks lines at LF alone.
-  QString shown = from_text(g.choice_box_text);
+  QString shown = from_text(request_.choice_box_text);
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   text_label->setText(shown);
-  g.choice_box_result = 0;
-  take_caption(button_1, g.choice_box_caption_1);
-  take_caption(button_2, g.choice_box_caption_2);
-  take_caption(button_3, g.choice_box_caption_3);
+  choice_box_result_ = 0;
+  set_caption(button_1, request_.choice_box_caption_1);
+  set_caption(button_2, request_.choice_box_caption_2);
+  set_caption(button_3, request_.choice_box_caption_3);
 
   int measured_width = 0, measured_height = 0;
-  measure_text_block(text_label, from_text(g.choice_box_text), measured_width, measured_height);
+  measure_text_block(text_label, from_text(request_.choice_box_text), measured_width,
+                     measured_height);
   const ChoiceBoxSize size = choice_box_size(measured_width, measured_height);
   setFixedSize(size.window_width, size.window_height);
   text_label->resize(size.label_width, size.label_height);
 
   redirect_events(button_2, button_1);
   redirect_events(button_3, button_1);
-  g.choice_box_text.clear();
   on_choice_box_resized();
 }
 
 void ChoiceBoxWindow::on_choice_box_resized() {
   const ChoiceButtonsLayout layout =
-      choice_box_button_layout(globals().choice_box_style, width(), height(), button_1->width(),
+      choice_box_button_layout(request_.choice_box_style, width(), height(), button_1->width(),
                                button_1->height(), button_2->width());
   button_1->move(layout.left_1, layout.top);
   button_2->move(layout.show_2 ? layout.left_2 : button_2->x(), layout.top);
@@ -98,14 +98,8 @@ void ChoiceBoxWindow::on_choice_box_resized() {
   if (layout.show_3) button_3->setVisible(true);
 }
 
-void ChoiceBoxWindow::on_choice_box_destroyed() {
-  Globals& g = globals();
-  g.choice_box_title.clear();
-  g.choice_box_text.clear();
-}
-
 void ChoiceBoxWindow::on_choice_box_button_1_clicked(QWidget* sender) {
-  globals().choice_box_result = static_cast<std::int16_t>(sender->property("tag").toInt());
+  choice_box_result_ = static_cast<std::int16_t>(sender->property("tag").toInt());
   close();
 }
 

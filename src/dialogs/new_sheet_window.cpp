@@ -1,15 +1,14 @@
 #include "dialogs/new_sheet_window.h"
 
 #include "platform/ui/modal.h"
-#include "session/globals.h"
 #include "settings/remembered_passwords.h"
 #include "sheets/database_file.h"
 #include "ui_new_sheet_window.h"
 
 namespace vn {
 
-NewSheetWindow::NewSheetWindow(ProgramContext& context)
-    : ui_(std::make_unique<Ui::NewSheetWindow>()), context_(context) {
+NewSheetWindow::NewSheetWindow(ProgramContext& context, NewSheetResult& result)
+    : ui_(std::make_unique<Ui::NewSheetWindow>()), context_(context), result_(result) {
   ui_->setupUi(this);
   path_box = ui_->编辑框3;
   browse_button = ui_->按钮3;
@@ -27,8 +26,7 @@ NewSheetWindow::NewSheetWindow(ProgramContext& context)
 NewSheetWindow::~NewSheetWindow() = default;
 
 void NewSheetWindow::on_new_sheet_created() {
-  Globals& g = globals();
-  g.new_sheet_name.clear();
+  result_.new_sheet_name.clear();
   const std::string& database = context_.current_database_path;
   password_box->setText(QString::fromStdString(
       read_remembered_password(context_.settings_path, database_base_name(database))));
@@ -47,10 +45,9 @@ void NewSheetWindow::on_new_sheet_ok_button_clicked() {
     message_box(QStringLiteral("请输入新表名"), QStringLiteral("提示："), kIconInformation);
     return;
   }
-  Globals& g = globals();
-  g.new_sheet_name = table_name_box->text().toStdString();
-  g.new_sheet_password = password_box->text().toStdString();
-  g.new_sheet_database_path = path_box->text().toStdString();
+  result_.new_sheet_name = table_name_box->text().toStdString();
+  result_.new_sheet_password = password_box->text().toStdString();
+  result_.new_sheet_database_path = path_box->text().toStdString();
   close();
 }
 

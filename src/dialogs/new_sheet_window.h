@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <memory>
+#include <string>
 
 #include "platform/ui/window.h"
 #include "session/program_context.h"
@@ -16,13 +17,22 @@ class NewSheetWindow;
 
 namespace vn {
 
-// Opens with the context's current database and the password remembered for it. On "确定" with a
-// name: new_sheet_name, new_sheet_password and new_sheet_database_path hold the three boxes as
-// typed. Any other way out leaves new_sheet_name empty.
+// What the new-sheet window hands back: on "确定" with a name, the three boxes as typed. Any
+// other way out leaves new_sheet_name empty.
+struct NewSheetResult {
+  std::string new_sheet_name;
+  std::string new_sheet_database_path;
+  std::string new_sheet_password;
+};
+
+// The window opens with the context's current database and the password remembered for it.
 class NewSheetWindow : public Window<QDialog> {
  public:
-  explicit NewSheetWindow(ProgramContext& context);
+  // The window writes its answer to result, which outlives it.
+  NewSheetWindow(ProgramContext& context, NewSheetResult& result);
   ~NewSheetWindow() override;
+
+  const NewSheetResult& result() const { return result_; }
 
   void on_window_created() override { on_new_sheet_created(); }
 
@@ -41,6 +51,7 @@ class NewSheetWindow : public Window<QDialog> {
  private:
   std::unique_ptr<Ui::NewSheetWindow> ui_;
   ProgramContext& context_;
+  NewSheetResult& result_;
 };
 
 }  // namespace vn

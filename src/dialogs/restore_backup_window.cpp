@@ -5,7 +5,6 @@
 
 #include "dialogs/admin_login_window.h"
 #include "platform/ui/modal.h"
-#include "session/globals.h"
 #include "session/program_context.h"
 #include "sheets/backups.h"
 #include "sheets/sheet_view.h"
@@ -79,10 +78,10 @@ void RestoreBackupWindow::log_in_to_default_database() {
   // does, instead of leaving the user disconnected without a word.
   message_box(QStringLiteral("还原后的考勤数据库打不开，请输入它的密码"), QString(), kIconWarning);
   const std::string default_file = context_.program_file(std::string(kDefaultDatabaseName));
-  load_window<AdminLoginWindow>(this, true, context_, default_file);
-  Globals& g = globals();
-  if (g.login_cancelled == 1) return;
-  if (!context_.attendance_db.db_open(default_file, "", g.login_password)) {
+  AdminLoginResult login;
+  load_window<AdminLoginWindow>(this, true, context_, default_file, login);
+  if (login.login_cancelled == 1) return;
+  if (!context_.attendance_db.db_open(default_file, "", login.login_password)) {
     message_box(QStringLiteral("打开失败"), QString(), kIconWarning);
     return;
   }

@@ -20,9 +20,4 @@ StyleBoxes style_boxes(int style);
 // The style the boxes give: 1 bold + 2 italic + 4 underline + 8 strike-out.
 int font_style_of(const StyleBoxes& boxes);
 
-// Stores the grid's selected range in cell_props_* (all -1 when there is no selection).
-void remember_cell_props_range(const GridModel& grid);
-// The range stored by remember_cell_props_range.
-CellRange cell_props_range();
-
 }  // namespace vn

@@ -43,7 +43,7 @@ CellPropertiesWindow::CellPropertiesWindow(GridModel& grid)
 CellPropertiesWindow::~CellPropertiesWindow() = default;
 
 void CellPropertiesWindow::on_cell_properties_created() {
-  remember_cell_props_range(grid_);
+  cell_props_range_ = grid_.selection();
   const int row = grid_.cursor_row();
   const int column = grid_.cursor_column();
   background_colour_picker->set_colour(grid_.cell_background_colour(row, column));
@@ -64,19 +64,19 @@ void CellPropertiesWindow::on_cell_properties_created() {
 }
 
 void CellPropertiesWindow::on_cell_properties_background_colour_picker_changed() {
-  const CellRange r = cell_props_range();
+  const CellRange& r = cell_props_range_;
   grid_.set_background_colour(r.first_row, r.first_column, r.last_row, r.last_column,
                               background_colour_picker->colour());
 }
 
 void CellPropertiesWindow::on_cell_properties_text_colour_picker_changed() {
-  const CellRange r = cell_props_range();
+  const CellRange& r = cell_props_range_;
   grid_.set_text_colour(r.first_row, r.first_column, r.last_row, r.last_column,
                         text_colour_picker->colour());
 }
 
 void CellPropertiesWindow::on_cell_properties_font_size_combo_item_chosen() {
-  const CellRange r = cell_props_range();
+  const CellRange& r = cell_props_range_;
   grid_.set_font_size(r.first_row, r.first_column, r.last_row, r.last_column,
                       text_to_integer(font_size_combo->currentText().toStdString()));
 }
@@ -86,7 +86,7 @@ void CellPropertiesWindow::on_cell_properties_font_size_combo_text_changed() {
 }
 
 void CellPropertiesWindow::on_cell_properties_bold_box_clicked() {
-  const CellRange r = cell_props_range();
+  const CellRange& r = cell_props_range_;
   const int style = font_style_of({bold_box->isChecked(), italic_box->isChecked(),
                                    underline_box->isChecked(), strikeout_box->isChecked()});
   grid_.set_font_style(r.first_row, r.first_column, r.last_row, r.last_column, style);

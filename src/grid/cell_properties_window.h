@@ -38,6 +38,10 @@ class CellPropertiesWindow : public Window<QWidget> {
   void on_cell_properties_bold_box_clicked();
   void on_cell_properties_close_button_clicked();
 
+  // The grid's selection when the window opened (all -1 without one): every change applies to it.
+  const CellRange& cell_props_range() const { return cell_props_range_; }
+  void set_cell_props_range(const CellRange& range) { cell_props_range_ = range; }
+
   ColourPicker* background_colour_picker = nullptr;
   ColourPicker* text_colour_picker = nullptr;
   QComboBox* font_size_combo = nullptr;
@@ -50,6 +54,7 @@ class CellPropertiesWindow : public Window<QWidget> {
  private:
   std::unique_ptr<Ui::CellPropertiesWindow> ui_;
   GridModel& grid_;
+  CellRange cell_props_range_;
 };
 
 // The "单元格属性" menu item: without a cursor cell it shows "请选择要操作的单元格"; otherwise it

@@ -1,6 +1,6 @@
-// The program's global state: what its windows and threads share beside the program context
-// (which holds the sheet state and the paths), with its initial value. One instance lives for
-// the whole run.
+// The program's global state: what its windows and threads share that neither the program
+// context (the sheet state, the paths) nor a window or module of its own holds, with its initial
+// value. One instance lives for the whole run.
 #pragma once
 
 #include <cstdint>
@@ -15,16 +15,6 @@
 namespace vn {
 
 struct Globals {
-  std::string new_sheet_name;
-  std::string new_sheet_database_path;
-  std::string new_sheet_password;
-  std::string login_password;
-  int login_cancelled = 0;
-
-  int skin_engine_loaded = 0;
-  void* skin_engine_module = nullptr;
-  void* skin_attach_function = nullptr;
-
   // Written by the update-check thread and read by the update window: guarded by update_mutex.
   std::mutex update_mutex;
   std::string update_newest_version;
@@ -42,23 +32,6 @@ struct Globals {
   std::string download_temp_path;
   std::unique_ptr<DownloadObject> download_object;
   double download_total_size = 0;
-
-  std::int16_t add_hours_filling = 0;
-  int skip_confirmation = 0;
-  int skip_added_notice = 0;
-
-  std::string choice_box_title;
-  std::string choice_box_text;
-  std::string choice_box_caption_1;
-  std::string choice_box_caption_2;
-  std::string choice_box_caption_3;
-  std::int16_t choice_box_style = 0;
-  std::int16_t choice_box_result = 0;
-
-  int cell_props_first_row = 0;
-  int cell_props_first_column = 0;
-  int cell_props_last_row = 0;
-  int cell_props_last_column = 0;
 };
 
 // Held by a background thread (the update check) for as long as it may touch the global state.

@@ -6,12 +6,16 @@
 #include "embedded/skinengine/skin_engine_api.h"
 #include "platform/loader/dll_loader.h"
 #include "platform/text/text.h"
-#include "session/globals.h"
 
 namespace vn {
 
+SkinEngine& skin_engine() {
+  static SkinEngine engine;
+  return engine;
+}
+
 bool attach_skin(SkinBlock skin) {
-  Globals& state = globals();
+  SkinEngine& state = skin_engine();
   if (state.skin_engine_loaded == 0) {
     // The loader reads the image only during the call, so it maps straight from the constant data.
     LoadedModule* engine =

@@ -16,6 +16,16 @@ void apply_skin_number(int n);
 // failed load is not tried again). The result of the engine is not looked at; always true.
 bool attach_skin(SkinBlock skin);
 
+// The skin engine as attach_skin mapped it.
+struct SkinEngine {
+  int skin_engine_loaded = 0;            // 1 once a load was tried, whether it worked or not
+  void* skin_engine_module = nullptr;    // the mapped engine (a LoadedModule)
+  void* skin_attach_function = nullptr;  // its SkinH_AttachRes
+};
+
+// The skin engine state of the run.
+SkinEngine& skin_engine();
+
 // The default the skin menu items read when pifu is missing.
 inline constexpr std::string_view kMenuSkinDefault = "15";
 

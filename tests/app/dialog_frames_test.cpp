@@ -5,13 +5,13 @@
 #include <QWindow>
 #include <functional>
 
-#include "../sheets_records/records_fixture.h"
 #include "dialogs/add_record_window.h"
 #include "dialogs/delete_records_window.h"
 #include "grid/cell_properties_window.h"
 #include "grid/grid_appearance_window.h"
 #include "platform/ui/window.h"
 #include "support/qt_app.h"
+#include "support/records_fixture.h"
 #include "update/update_window.h"
 #include "wages/wage_window.h"
 

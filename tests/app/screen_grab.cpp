@@ -13,9 +13,9 @@
 #include <cstring>
 #include <string>
 
-#include "app_test_support.h"
 #include "platform/profile/profile.h"
 #include "platform/text/clock.h"
+#include "support/sheet_databases.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "../grid_appearance/settings_folder.h"
 #include "platform/profile/profile.h"
 #include "platform/ui/modal.h"
-#include "session/globals.h"
-#include "skins_test_support.h"
+#include "skins/skins.h"
+#include "support/settings_folder.h"
+#include "support/skin_styles.h"
 
 namespace vn {
 namespace {
@@ -64,7 +64,7 @@ TEST(SkinMenu, StepsWrapAndStoreAsTheItemsDefine) {
   for (const Step& step : steps) {
     SCOPED_TRACE((step.stored ? "\"" + *step.stored + "\"" : std::string("no pifu")) +
                  (step.item == Item::previous ? " 上一皮肤" : " 下一皮肤"));
-    init_globals();
+    skin_engine() = {};
     qApp->setStyleSheet(kUntouchedStyle);
     SettingsFolder folder;
     store(folder, step.stored);
@@ -81,7 +81,7 @@ TEST(SkinMenu, StepsWrapAndStoreAsTheItemsDefine) {
     EXPECT_EQ(application_style(),
               step.shown_skin ? builtin_style(step.shown_skin) : kUntouchedStyle);
     // No skin applied, no engine mapped.
-    EXPECT_EQ(globals().skin_engine_loaded, step.shown_skin ? 1 : 0);
+    EXPECT_EQ(skin_engine().skin_engine_loaded, step.shown_skin ? 1 : 0);
     const auto shown = responder.shown(ModalKind::message_box);
     ASSERT_EQ(shown.size(), step.notice ? 1u : 0u);
     if (step.notice) {
@@ -94,7 +94,7 @@ TEST(SkinMenu, StepsWrapAndStoreAsTheItemsDefine) {
 }
 
 TEST(SkinMenu, ASettingThatCannotBeWrittenStaysAsItWas) {
-  init_globals();
+  skin_engine() = {};
   SettingsFolder folder;
   store(folder, "9");
   // A folder where the file should be: it can be read as missing but never written.

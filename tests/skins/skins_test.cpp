@@ -29,8 +29,7 @@
 #include <set>
 #include <string>
 
-#include "session/globals.h"
-#include "skins_test_support.h"
+#include "support/skin_styles.h"
 
 namespace vn {
 namespace {
@@ -42,7 +41,7 @@ using test::kUntouchedStyle;
 class Skins : public ::testing::Test {
  protected:
   void SetUp() override {
-    init_globals();
+    skin_engine() = {};
     qApp->setStyleSheet(kUntouchedStyle);
   }
   void TearDown() override { qApp->setStyleSheet(QString()); }
@@ -110,7 +109,7 @@ TEST_F(Skins, EachNumberAttachesItsSkinThroughOneMappedEngine) {
     const auto windows = sample_windows();
     EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.messages().join("\n").toStdString();
   }
-  const Globals& state = globals();
+  const SkinEngine& state = skin_engine();
   EXPECT_EQ(state.skin_engine_loaded, 1);
   EXPECT_NE(state.skin_engine_module, nullptr);
   EXPECT_NE(state.skin_attach_function, nullptr);
@@ -121,8 +120,8 @@ TEST_F(Skins, NumbersOutsideTheSkinsDoNothingAndLoadNoEngine) {
     SCOPED_TRACE(n);
     apply_skin_number(n);
     EXPECT_EQ(application_style(), kUntouchedStyle);
-    EXPECT_EQ(globals().skin_engine_loaded, 0);
-    EXPECT_EQ(globals().skin_engine_module, nullptr);
+    EXPECT_EQ(skin_engine().skin_engine_loaded, 0);
+    EXPECT_EQ(skin_engine().skin_engine_module, nullptr);
   }
 }
 
@@ -136,7 +135,7 @@ std::intptr_t recording_attach(std::intptr_t a, std::intptr_t b, std::intptr_t c
 
 TEST_F(Skins, TheEngineIsLoadedOnceAndLaterSkinsGoStraightToItsExport) {
   apply_skin_number(2);
-  Globals& state = globals();
+  SkinEngine& state = skin_engine();
   ASSERT_EQ(state.skin_engine_loaded, 1);
   void* const engine = state.skin_engine_module;
   ASSERT_NE(engine, nullptr);
@@ -153,7 +152,7 @@ TEST_F(Skins, TheEngineIsLoadedOnceAndLaterSkinsGoStraightToItsExport) {
 }
 
 TEST_F(Skins, AnEngineThatFailedToLoadIsNotTriedAgain) {
-  Globals& state = globals();
+  SkinEngine& state = skin_engine();
   state.skin_engine_loaded = 1;  // as after a failed load: no module, no export
   apply_skin_number(5);
   EXPECT_EQ(state.skin_engine_module, nullptr);

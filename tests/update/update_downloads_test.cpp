@@ -11,16 +11,16 @@
 #include <filesystem>
 #include <fstream>
 
-#include "http_test_server.h"
 #include "platform/net/download_engine.h"
 #include "platform/text/text.h"
-#include "publisher.h"
 #include "session/globals.h"
 #include "settings/program_config.h"
-#include "test_support.h"
+#include "support/file_checks.h"
+#include "support/http_test_server.h"
+#include "support/update_publisher.h"
+#include "support/zip_maker.h"
 #include "update/update_downloads.h"
 #include "update/update_install.h"
-#include "zip_maker.h"
 
 namespace vn {
 namespace {

@@ -8,13 +8,13 @@
 #include <spawn.h>
 #include <filesystem>
 
-#include "publisher.h"
 #include "session/globals.h"
 #include "support/crash_rounds.h"
-#include "test_support.h"
+#include "support/file_checks.h"
+#include "support/update_publisher.h"
+#include "support/zip_maker.h"
 #include "update/update_downloads.h"
 #include "update/update_install.h"
-#include "zip_maker.h"
 
 namespace vn {
 namespace {

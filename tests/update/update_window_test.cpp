@@ -10,20 +10,20 @@
 #include <atomic>
 #include <thread>
 
-#include "http_test_server.h"
 #include "platform/text/text.h"
 #include "platform/ui/modal.h"
-#include "publisher.h"
 #include "session/globals.h"
 #include "settings/program_config.h"
-#include "test_support.h"
+#include "support/file_checks.h"
+#include "support/http_test_server.h"
+#include "support/update_publisher.h"
+#include "support/zip_maker.h"
 #include "update/update_check.h"
 #include "update/update_downloads.h"
 #include "update/update_environment.h"
 #include "update/update_info.h"
 #include "update/update_install.h"
 #include "update/update_window.h"
-#include "zip_maker.h"
 
 namespace vn {
 namespace {
@@ -35,10 +35,8 @@ using testing::TestHttpServer;
 using testing::TestResponse;
 using testing::write_bytes;
 
-template <class T>
-T* control(QWidget* window, const char* name) {
-  return window->findChild<T*>(QString::fromUtf8(name));
-}
+// The update window a modal answer is handed.
+UpdateWindow& update_window(QWidget* window) { return *dynamic_cast<UpdateWindow*>(window); }
 
 void flush_closed_windows() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
@@ -131,10 +129,10 @@ TEST_F(UpdateWindowTest, ShowsTheOfferAndItsNotes) {
     UpdateWindow* window = load_window<UpdateWindow>(nullptr, false);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle().toStdString(), c.caption);
-    EXPECT_EQ(control<QLabel>(window, "标签_版本")->text(), "2.0.0.1");
-    EXPECT_EQ(control<QTextEdit>(window, "超级编辑框1")->toPlainText().toStdString(), c.shown);
-    EXPECT_TRUE(control<QPushButton>(window, "按钮_更新")->isEnabled());
-    EXPECT_FALSE(control<QProgressBar>(window, "进度条1")->isVisible());
+    EXPECT_EQ(window->version_label->text(), "2.0.0.1");
+    EXPECT_EQ(window->notes_box->toPlainText().toStdString(), c.shown);
+    EXPECT_TRUE(window->download_button->isEnabled());
+    EXPECT_FALSE(window->progress_bar->isVisible());
     {
       std::lock_guard lock(globals().update_mutex);
       EXPECT_EQ(globals().update_notes, c.kept);
@@ -156,8 +154,8 @@ TEST_F(UpdateWindowTest, StartsByItselfOnlyForExactlyOne) {
       ASSERT_TRUE(QTest::qWaitFor([&] { return requested("/xiaz/vornetic"); }));
     }
     QCoreApplication::processEvents();
-    EXPECT_EQ(control<QPushButton>(window, "按钮_更新")->isEnabled(), !starts) << flag;
-    EXPECT_EQ(control<QProgressBar>(window, "进度条1")->isVisible(), starts) << flag;
+    EXPECT_EQ(window->download_button->isEnabled(), !starts) << flag;
+    EXPECT_EQ(window->progress_bar->isVisible(), starts) << flag;
     EXPECT_EQ(requested("/xiaz/vornetic.minisig"), starts) << flag;
     window->close();
     flush_closed_windows();
@@ -198,21 +196,23 @@ TEST_F(UpdateWindowTest, AnEndlessLastFileIsStoppedAndNothingReplacesTheProgram)
 
 TEST_F(UpdateWindowTest, TheButtonsStartOrDecline) {
   struct Case {
-    const char* button;
+    QPushButton* UpdateWindow::*button;
+    const char* name;
     bool updates;
-  } cases[] = {{"按钮2", false}, {"按钮_更新", true}};
+  } cases[] = {{&UpdateWindow::later_button, "按钮2", false},
+               {&UpdateWindow::download_button, "按钮_更新", true}};
   serve_page("2.0.0.1|vornetic|notes");
   offer("vornetic", "new program");
   for (const Case& c : cases) {
     ModalResponder responder;
     responder.answer_window([&](QWidget* window) {
-      QTest::mouseClick(control<QPushButton>(window, c.button), Qt::LeftButton);
+      QTest::mouseClick(update_window(window).*c.button, Qt::LeftButton);
       EXPECT_TRUE(QTest::qWaitFor([&] { return ended_with.has_value() || !window->isVisible(); }));
     });
-    EXPECT_EQ(run_check(), c.updates ? "2.0.0.1" : "") << c.button;
-    EXPECT_EQ(applied(), c.updates ? 1 : 0) << c.button;
-    EXPECT_EQ(ended_with.has_value(), c.updates) << c.button;
-    EXPECT_EQ(requested("/xiaz/vornetic"), c.updates) << c.button;
+    EXPECT_EQ(run_check(), c.updates ? "2.0.0.1" : "") << c.name;
+    EXPECT_EQ(applied(), c.updates ? 1 : 0) << c.name;
+    EXPECT_EQ(ended_with.has_value(), c.updates) << c.name;
+    EXPECT_EQ(requested("/xiaz/vornetic"), c.updates) << c.name;
   }
 }
 
@@ -221,11 +221,11 @@ TEST_F(UpdateWindowTest, ClosingTheWindowDuringADownloadEndsTheChain) {
   offer("vornetic", std::string(4096, 'p'), true);
   ModalResponder responder;
   responder.answer_window([&](QWidget* window) {
-    QTest::mouseClick(control<QPushButton>(window, "按钮_更新"), Qt::LeftButton);
-    auto* progress = control<QProgressBar>(window, "进度条1");
+    QTest::mouseClick(update_window(window).download_button, Qt::LeftButton);
+    auto* progress = update_window(window).progress_bar;
     // The progress timer shows half of the file, which is all the server sends for now.
     EXPECT_TRUE(QTest::qWaitFor([&] { return progress->value() == 50; }, 20000));
-    QTest::mouseClick(control<QPushButton>(window, "按钮2"), Qt::LeftButton);
+    QTest::mouseClick(update_window(window).later_button, Qt::LeftButton);
   });
   EXPECT_EQ(run_check(), "");
   server.release();

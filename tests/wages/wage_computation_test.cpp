@@ -8,9 +8,9 @@
 #include <unordered_set>
 
 #include "platform/text/text.h"
-#include "sheet_fixture.h"
 #include "sheets/grid_layouts.h"
 #include "sheets/sheet_view.h"
+#include "support/sheet_fixture.h"
 
 namespace vn {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/profile/profile.h"
 #include "platform/text/clock.h"
 #include "platform/ui/modal.h"
-#include "sheet_fixture.h"
+#include "support/sheet_fixture.h"
 
 namespace vn {
 namespace {

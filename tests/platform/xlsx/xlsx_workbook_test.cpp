@@ -9,11 +9,11 @@
 #include <sstream>
 
 #include "app/embedded_zip_library.h"
-#include "platform/xlsx/xlsx_read_back.h"
 #include "platform/xlsx/xlsx_workbook.h"
 #include "platform/xlsx/xlsx_xml.h"
 #include "platform/xlsx/zip_library_writer.h"
 #include "support/temp_folder.h"
+#include "support/xlsx_read_back.h"
 
 namespace vn {
 namespace {

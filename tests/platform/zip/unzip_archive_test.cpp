@@ -7,8 +7,8 @@
 
 #include "platform/text/text.h"
 #include "platform/zip/unzip_archive.h"
-#include "test_support.h"
-#include "zip_maker.h"
+#include "support/file_checks.h"
+#include "support/zip_maker.h"
 
 namespace vn {
 namespace {

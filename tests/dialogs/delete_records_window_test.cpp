@@ -1,0 +1,62 @@
+#include "dialogs/delete_records_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QPushButton>
+
+#include "support/record_windows_fixture.h"
+
+namespace vn {
+namespace {
+
+class DeleteRecords : public testing::RecordWindowsTest {
+ protected:
+  void SetUp() override {
+    RecordWindowsTest::SetUp();
+    open_sheet({{"张三", "2023年5月3日", "8", "2023", "5", "3"},
+                {"张三", "2024年5月3日", "8", "2024", "5", "3"},
+                {"李四", "2024年6月4日", "8", "2024", "6", "4"}});
+  }
+};
+
+TEST_F(DeleteRecords, OpensOnTheCurrentYearAndDeletesItAtOnce) {
+  DeleteRecordsWindow* w = open<DeleteRecordsWindow>();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("删除指定记录"));
+  EXPECT_EQ(w->size(), QSize(465, 64));
+  EXPECT_EQ(w->name_combo->count(), 1);
+  EXPECT_EQ(w->year_combo->itemText(1), QStringLiteral("2011"));
+  EXPECT_EQ(w->year_combo->currentText(), QStringLiteral("2024"));
+  EXPECT_EQ(w->month_combo->currentText(), QString());
+  EXPECT_EQ(w->day_combo->currentText(), QString());
+
+  w->delete_button->click();
+  EXPECT_EQ(column("日期"), std::vector<std::string>{"2023年5月3日"});
+  EXPECT_EQ(cell(1, 2), "2023年5月3日") << "the grid shows the current query again";
+  EXPECT_EQ(cell(2, 0), "");
+
+  w->year_combo->setCurrentText(QString());
+  w->delete_button->click();
+  EXPECT_TRUE(column("ID").empty()) << "every box empty: the whole sheet, without asking";
+  EXPECT_TRUE(responder.shown().empty());
+}
+
+TEST_F(DeleteRecords, NameAndDatePartsNarrowTheDeletion) {
+  DeleteRecordsWindow* w = open<DeleteRecordsWindow>();
+  w->name_combo->setCurrentText(QStringLiteral("张三"));
+  w->year_combo->setCurrentText(QString());
+  w->day_combo->setCurrentText(QStringLiteral("3"));
+  w->delete_button->click();
+  EXPECT_EQ(column("姓名"), std::vector<std::string>{"李四"});
+
+  w->name_combo->setCurrentText(QString());
+  w->month_combo->setCurrentText(QStringLiteral("六"));
+  w->delete_button->click();
+  EXPECT_EQ(responder.messages(), QStringList{QStringLiteral("删除失败")});
+  EXPECT_EQ(responder.shown().front().icon, kIconWarning);
+  EXPECT_EQ(column("姓名"), std::vector<std::string>{"李四"});
+}
+
+}  // namespace
+}  // namespace vn

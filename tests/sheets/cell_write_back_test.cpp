@@ -1,0 +1,148 @@
+#include "sheets/cell_write_back.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
+
+#include "support/records_fixture.h"
+
+namespace vn {
+namespace {
+
+class CellWriteBack : public testing::RecordsTest {
+ protected:
+  void SetUp() override {
+    RecordsTest::SetUp();
+    open_sheet({{"张三"}, {"李四"}});
+  }
+  // The user moves the cursor onto the cell (it then shows `arrival`) and types the new text.
+  void edit(int row, int col, const std::string& new_text,
+            std::optional<std::string> arrival = std::nullopt) {
+    if (arrival) context.main_grid.set_cell_text(row, col, *arrival);
+    type_over(row, col, new_text);
+  }
+};
+
+TEST_F(CellWriteBack, WritesTheCellOrPutsTheEarlierTextBack) {
+  const std::string too_long(21, 'x');
+  struct Case {
+    const char* what;
+    int free_mode;
+    int row, col;
+    std::string new_text;
+    std::optional<std::string> arrival;
+    std::optional<std::string> id_cell;
+    std::string cell_after;
+    const char* column;
+    std::vector<std::string> stored;
+  };
+  const Case cases[] = {
+      {"a name is stored", 0, 1, 1, "王五", {}, {}, "王五", "姓名", {"王五", "李四"}},
+      {"hours go in as a number", 0, 2, 3, "7.5", {}, {}, "7.5", "正班工时", {"8", "7.5"}},
+      {"free-table mode runs no statement",
+       1,
+       1,
+       1,
+       "王五",
+       {},
+       {},
+       "王五",
+       "姓名",
+       {"张三", "李四"}},
+      {"the same text again writes nothing",
+       0,
+       1,
+       1,
+       "王五",
+       "王五",
+       {},
+       "王五",
+       "姓名",
+       {"张三", "李四"}},
+      {"letters in a number column", 0, 1, 3, "abc", {}, {}, "8", "正班工时", {"8", "8"}},
+      {"an emptied number", 0, 1, 3, "", {}, {}, "8", "正班工时", {"8", "8"}},
+      {"a name too long for its column",
+       0,
+       1,
+       1,
+       too_long,
+       {},
+       {},
+       "张三",
+       "姓名",
+       {"张三", "李四"}},
+      {"a row without an ID", 0, 3, 1, "王五", {}, {}, "", "姓名", {"张三", "李四"}},
+      {"the title row names no record", 0, 0, 1, "王五", {}, {}, "姓名", "姓名", {"张三", "李四"}},
+      {"the ID column names no sheet column", 0, 1, 0, "2", {}, {}, "1", "ID", {"1", "2"}},
+      {"an untitled column", 0, 1, 12, "x", {}, {}, "", "姓名", {"张三", "李四"}},
+      {"an ID that is no number", 0, 1, 1, "王五", {}, "1a", "张三", "姓名", {"张三", "李四"}},
+      {"an ID that matches no record", 0, 2, 1, "王五", {}, "99", "王五", "姓名", {"张三", "李四"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    open_fresh_sheet({{"张三"}, {"李四"}});
+    context.sheet.free_edit_mode = c.free_mode;
+    if (c.id_cell) context.main_grid.set_cell_text(c.row, 0, *c.id_cell);
+    edit(c.row, c.col, c.new_text, c.arrival);
+    EXPECT_EQ(cell(c.row, c.col), c.cell_after);
+    EXPECT_EQ(column(c.column), c.stored);
+  }
+}
+
+TEST_F(CellWriteBack, AnEditedDateUpdatesTheYearMonthAndDayItNames) {
+  struct Case {
+    std::string date;
+    std::vector<std::string> year_month_day;
+  };
+  const Case cases[] = {
+      {"2019年1月5日", {"2019", "1", "5"}},
+      {"1月5日", {"2024", "3", "5"}},  // the month only counts after 年
+      {"2019年", {"2019", "3", "1"}},
+      {"abc", {"2024", "3", "1"}},
+      {"２０１９年１月５日", {"2024", "3", "1"}},  // full-width digits are no digits
+      // A year the column cannot hold keeps the old one; the month is still stored.
+      {"9999999999年1月", {"2024", "1", "1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.date);
+    edit(1, kDateColumn, c.date);
+    EXPECT_EQ(cell(1, kDateColumn), c.date);
+    EXPECT_EQ(column("日期")[0], c.date);
+    EXPECT_EQ((std::vector<std::string>{column("年")[0], column("月")[0], column("日")[0]}),
+              c.year_month_day);
+    ASSERT_TRUE(
+        context.attendance_db.db_execute("update [一月] set [年]=2024,[月]=3,[日]=1 where [ID]=1"));
+  }
+  EXPECT_EQ(column("日期")[1], "2024年3月1日") << "the other record keeps its date";
+}
+
+// Enter leaves the cursor on the cell: each further edit there compares with, and on failure
+// returns to, what the record holds after the edit before it.
+TEST_F(CellWriteBack, FurtherEditsUnderAStillCursorFollowTheStoredValue) {
+  context.main_grid.set_cursor(1, 3);
+  note_grid_cursor(context);
+  // What is typed, then what the cell shows and the record holds afterwards: "8" goes back to
+  // the text of arrival, and a refused text brings back the value stored last.
+  const std::pair<const char*, const char*> steps[] = {
+      {"9", "9"}, {"8", "8"}, {"9", "9"}, {"abc", "9"}, {"", "9"}, {"7.5", "7.5"},
+  };
+  for (const auto& [typed, stored] : steps) {
+    SCOPED_TRACE(typed);
+    type_over(1, 3, typed);
+    EXPECT_EQ(cell(1, 3), stored);
+    EXPECT_EQ(column("正班工时")[0], stored);
+    EXPECT_EQ(context.sheet.grid_cursor_text, stored);
+  }
+  // A date: the text and the numbers it names follow each edit.
+  context.main_grid.set_cursor(1, kDateColumn);
+  note_grid_cursor(context);
+  for (const char* date : {"2019年1月5日", "2024年3月1日", "2019年1月5日"}) {
+    type_over(1, kDateColumn, date);
+    EXPECT_EQ(column("日期")[0], date);
+  }
+  EXPECT_EQ(column("年")[0], "2019");
+}
+
+}  // namespace
+}  // namespace vn
