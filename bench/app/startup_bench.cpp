@@ -20,6 +20,7 @@
 #include "platform/profile/profile.h"
 #include "platform/text/clock.h"
 #include "platform/ui/modal.h"
+#include "session/globals.h"
 #include "sheets/grid_layouts.h"
 #include "sheets/sheet_view.h"
 #include "support/sheet_databases.h"
@@ -180,7 +181,6 @@ BENCHMARK(BM_StartUpBesideBaseline)->Apply(at_every_size);
 void BM_ReloadSheetBesideBaseline(benchmark::State& state) {
   const Fixture& f = fixture(static_cast<int>(state.range(0)));
   init_globals();
-  globals().current_table = kSheet;
   seconds program{}, baseline{};
   double bytes_per_record = 0;
   GridModel grid(kMainGridRows, 15);
@@ -188,6 +188,7 @@ void BM_ReloadSheetBesideBaseline(benchmark::State& state) {
     // Each reload fills the grid of a fresh start, so its growth is what the records cost.
     state.PauseTiming();
     auto context = std::make_unique<ProgramContext>();
+    context->sheet.current_table = kSheet;
     context->attendance_db.db_open(f.database, "", kPassword);
     state.ResumeTiming();
     auto t0 = steady::now();

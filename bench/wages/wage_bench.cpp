@@ -32,7 +32,7 @@ struct Sheet {
   Sheet() {
     if (folder.path().empty()) std::abort();
     vn::init_globals();
-    vn::globals().current_table = kTable;
+    context.sheet.current_table = kTable;
     vn::AttendanceDb& db = context.attendance_db;
     if (!vn::create_database_table(db, path, kTable, vn::kSheetColumnList, kPassword, false) ||
         !db.db_open(path, "", kPassword))

@@ -43,7 +43,7 @@ void MainWindow::on_main_menu_export_data_chosen() {
 // Hours entry and wages.
 void MainWindow::on_main_menu_add_hours_chosen() {
   // The reload runs only when the hours window closes on its own, never during teardown.
-  load_window<AddHoursWindow>(this, false, context_.attendance_db,
+  load_window<AddHoursWindow>(this, false, context_,
                               context_.program_file(std::string(kSettingsFileName)),
                               [this] { reload_sheet(context_); });
 }
@@ -71,8 +71,8 @@ void MainWindow::open_query_window() {
 }
 
 // Cell edits written back to the records.
-void MainWindow::on_main_grid_cell_edited(int, int, const QString&) {
-  write_back_cell_edit(context_);
+void MainWindow::on_main_grid_cell_edited(int row, int column, const QString& old_text) {
+  write_back_cell_edit(context_, row, column, old_text.toStdString());
 }
 
 // Free-table editing.
@@ -146,12 +146,12 @@ void MainWindow::on_main_menu_divide_value_chosen() {
 
 // Grid appearance and skins.
 void MainWindow::on_main_menu_grid_appearance_chosen() {
-  show_grid_appearance_window(this, context_.main_grid, globals().settings_path);
+  show_grid_appearance_window(this, context_.main_grid, context_.settings_path);
 }
 void MainWindow::on_main_menu_previous_skin_chosen() {
-  choose_previous_skin(globals().settings_path);
+  choose_previous_skin(context_.settings_path);
 }
-void MainWindow::on_main_menu_next_skin_chosen() { choose_next_skin(globals().settings_path); }
+void MainWindow::on_main_menu_next_skin_chosen() { choose_next_skin(context_.settings_path); }
 
 // Help and about.
 void MainWindow::on_main_menu_usage_help_chosen() { load_window<HelpWindow>(this, false); }

@@ -21,7 +21,6 @@
 #include "platform/ui/edit_box.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/modal.h"
-#include "session/globals.h"
 #include "settings/settings_file.h"
 #include "sheets/add_hours.h"
 #include "sheets/sheet_schema.h"
@@ -68,10 +67,11 @@ int back_colour(const QWidget* box) {
   return c.red() | (c.green() << 8) | (c.blue() << 16);
 }
 
-AddHoursWindow::AddHoursWindow(AttendanceDb& db, std::string settings_path,
+AddHoursWindow::AddHoursWindow(ProgramContext& context, std::string settings_path,
                                std::function<void()> reload_sheet)
     : ui_(std::make_unique<Ui::AddHoursWindow>()),
-      db_(db),
+      context_(context),
+      db_(context.attendance_db),
       settings_path_(std::move(settings_path)),
       reload_sheet_(std::move(reload_sheet)) {
   ui_->setupUi(this);
@@ -147,12 +147,11 @@ AddHoursWindow::AddHoursWindow(AttendanceDb& db, std::string settings_path,
 AddHoursWindow::~AddHoursWindow() = default;
 
 void AddHoursWindow::on_add_hours_created() {
-  Globals& g = globals();
   add_hours_filling_ = 1;
   // In record order: each employee stands where its first record does.
   const RecordSet rs = db_.db_query("select " + column_identifier(sheet_field::name) + " from " +
-                                    bracketed_identifier(g.current_table) + " order by " +
-                                    column_identifier(sheet_field::id));
+                                    bracketed_identifier(context_.sheet.current_table) +
+                                    " order by " + column_identifier(sheet_field::id));
   std::vector<std::string> names;
   for (; !db_.at_end(rs); db_.move_next(rs)) names.push_back(db_.field(rs, 1).to_text());
   for (const std::string& name : distinct_employees(names))
@@ -250,7 +249,6 @@ void AddHoursWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void AddHoursWindow::add_or_modify_attendance(int mode) {
-  Globals& g = globals();
   const bool modify = mode == kHoursModify;
   if (skip_confirmation == 0) {
     const int answer =
@@ -286,7 +284,7 @@ void AddHoursWindow::add_or_modify_attendance(int mode) {
     }
   }
 
-  const HoursOutcome outcome = apply_hours(db_, g.current_table, request);
+  const HoursOutcome outcome = apply_hours(db_, context_.sheet.current_table, request);
   if (outcome.succeeded && modify) {
     message_box(QStringLiteral("修改成功"), QString(), kIconInformation);
   } else if (outcome.succeeded) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/ui/window.h"
+#include "session/program_context.h"
 
 class QDateTimeEdit;
 class QGroupBox;
@@ -27,17 +28,17 @@ class AddHoursWindow;
 
 namespace vn {
 
-class AttendanceDb;
-
 // Back colours of the two name boxes (0x00BBGGRR): switched off, and in use.
 constexpr int kNameBoxOffColour = 15989988;
 constexpr int kNameBoxOnColour = 16777215;
 
 class AddHoursWindow : public Window<QWidget> {
  public:
-  // settings_path: the settings file the four remembered boxes live in. reload_sheet runs when
-  // the window is destroyed, to show the whole current sheet again.
-  AddHoursWindow(AttendanceDb& db, std::string settings_path, std::function<void()> reload_sheet);
+  // The hours go into the context's current sheet. settings_path: the settings file the four
+  // remembered boxes live in. reload_sheet runs when the window is destroyed, to show the whole
+  // current sheet again.
+  AddHoursWindow(ProgramContext& context, std::string settings_path,
+                 std::function<void()> reload_sheet);
   ~AddHoursWindow() override;
 
   void on_window_created() override { on_add_hours_created(); }
@@ -103,6 +104,7 @@ class AddHoursWindow : public Window<QWidget> {
   void total_time_ranges(const QPlainTextEdit* periods, QLineEdit* duration);
 
   std::unique_ptr<Ui::AddHoursWindow> ui_;
+  ProgramContext& context_;
   AttendanceDb& db_;
   std::string settings_path_;
   std::function<void()> reload_sheet_;

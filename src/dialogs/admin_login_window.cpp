@@ -1,14 +1,15 @@
 #include "dialogs/admin_login_window.h"
 
-#include "session/globals.h"
 #include "settings/remembered_passwords.h"
 #include "sheets/database_file.h"
 #include "ui_admin_login_window.h"
 
 namespace vn {
 
-AdminLoginWindow::AdminLoginWindow(std::string database_path, AdminLoginResult& result)
+AdminLoginWindow::AdminLoginWindow(ProgramContext& context, std::string database_path,
+                                   AdminLoginResult& result)
     : ui_(std::make_unique<Ui::AdminLoginWindow>()),
+      context_(context),
       database_path_(std::move(database_path)),
       result_(result) {
   ui_->setupUi(this);
@@ -28,9 +29,8 @@ AdminLoginWindow::~AdminLoginWindow() = default;
 std::string AdminLoginWindow::login_key() const { return database_base_name(database_path_); }
 
 void AdminLoginWindow::on_admin_login_created() {
-  Globals& g = globals();
   password_box->setText(
-      QString::fromStdString(read_remembered_password(g.settings_path, login_key())));
+      QString::fromStdString(read_remembered_password(context_.settings_path, login_key())));
   if (!password_box->text().isEmpty()) remember_box->setChecked(true);
   // Until "登录" is pressed, every way out of the window counts as cancelled.
   result_.login_password.clear();
@@ -38,10 +38,9 @@ void AdminLoginWindow::on_admin_login_created() {
 }
 
 void AdminLoginWindow::on_admin_login_login_button_clicked() {
-  Globals& g = globals();
   result_.login_password = password_box->text().toStdString();
   // An unticked box forgets a password remembered earlier.
-  write_remembered_password(g.settings_path, login_key(),
+  write_remembered_password(context_.settings_path, login_key(),
                             remember_box->isChecked() ? result_.login_password : std::string());
   result_.login_cancelled = 0;
   close();

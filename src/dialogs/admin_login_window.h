@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/ui/window.h"
+#include "session/program_context.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -26,9 +27,9 @@ struct AdminLoginResult {
 
 class AdminLoginWindow : public Window<QDialog> {
  public:
-  // database_path: the database being logged in to; its base name keys the remembered password.
-  // The window writes its answer to result, which outlives it.
-  AdminLoginWindow(std::string database_path, AdminLoginResult& result);
+  // database_path: the database being logged in to; its base name keys the password remembered
+  // in the context's settings file. The window writes its answer to result, which outlives it.
+  AdminLoginWindow(ProgramContext& context, std::string database_path, AdminLoginResult& result);
   ~AdminLoginWindow() override;
 
   const AdminLoginResult& result() const { return result_; }
@@ -50,6 +51,7 @@ class AdminLoginWindow : public Window<QDialog> {
   std::string login_key() const;
 
   std::unique_ptr<Ui::AdminLoginWindow> ui_;
+  ProgramContext& context_;
   std::string database_path_;
   AdminLoginResult& result_;
 };

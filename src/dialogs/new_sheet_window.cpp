@@ -1,15 +1,14 @@
 #include "dialogs/new_sheet_window.h"
 
 #include "platform/ui/modal.h"
-#include "session/globals.h"
 #include "settings/remembered_passwords.h"
 #include "sheets/database_file.h"
 #include "ui_new_sheet_window.h"
 
 namespace vn {
 
-NewSheetWindow::NewSheetWindow(NewSheetResult& result)
-    : ui_(std::make_unique<Ui::NewSheetWindow>()), result_(result) {
+NewSheetWindow::NewSheetWindow(ProgramContext& context, NewSheetResult& result)
+    : ui_(std::make_unique<Ui::NewSheetWindow>()), context_(context), result_(result) {
   ui_->setupUi(this);
   path_box = ui_->编辑框3;
   browse_button = ui_->按钮3;
@@ -27,11 +26,11 @@ NewSheetWindow::NewSheetWindow(NewSheetResult& result)
 NewSheetWindow::~NewSheetWindow() = default;
 
 void NewSheetWindow::on_new_sheet_created() {
-  Globals& g = globals();
   result_.new_sheet_name.clear();
+  const std::string& database = context_.current_database_path;
   password_box->setText(QString::fromStdString(
-      read_remembered_password(g.settings_path, database_base_name(g.current_database_path))));
-  path_box->setText(QString::fromStdString(g.current_database_path));
+      read_remembered_password(context_.settings_path, database_base_name(database))));
+  path_box->setText(QString::fromStdString(database));
 }
 
 void NewSheetWindow::on_new_sheet_browse_button_clicked() {

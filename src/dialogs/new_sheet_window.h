@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/ui/window.h"
+#include "session/program_context.h"
 
 class QLineEdit;
 class QPushButton;
@@ -24,10 +25,11 @@ struct NewSheetResult {
   std::string new_sheet_password;
 };
 
+// The window opens with the context's current database and the password remembered for it.
 class NewSheetWindow : public Window<QDialog> {
  public:
   // The window writes its answer to result, which outlives it.
-  explicit NewSheetWindow(NewSheetResult& result);
+  NewSheetWindow(ProgramContext& context, NewSheetResult& result);
   ~NewSheetWindow() override;
 
   const NewSheetResult& result() const { return result_; }
@@ -48,6 +50,7 @@ class NewSheetWindow : public Window<QDialog> {
 
  private:
   std::unique_ptr<Ui::NewSheetWindow> ui_;
+  ProgramContext& context_;
   NewSheetResult& result_;
 };
 

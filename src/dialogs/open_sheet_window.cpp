@@ -27,10 +27,9 @@ OpenSheetWindow::OpenSheetWindow(ProgramContext& context)
 OpenSheetWindow::~OpenSheetWindow() = default;
 
 void OpenSheetWindow::on_open_sheet_created() {
-  Globals& g = globals();
   std::vector<std::string> tables;
-  list_open_database_tables(context_.attendance_db, g.current_database_path, g.settings_path,
-                            tables);
+  list_open_database_tables(context_.attendance_db, context_.current_database_path,
+                            context_.settings_path, tables);
   for (const std::string& name : tables)
     if (name != kAdministratorTable) sheet_combo->addItem(QString::fromStdString(name));
   if (sheet_combo->count() > 0) sheet_combo->setCurrentIndex(0);
@@ -39,10 +38,10 @@ void OpenSheetWindow::on_open_sheet_created() {
 void OpenSheetWindow::on_open_sheet_open_button_clicked() {
   const std::string chosen = sheet_combo->currentText().toStdString();
   if (chosen.empty()) return;
-  Globals& g = globals();
-  g.current_query = select_all_statement(chosen);
-  fill_grid_from_records(context_, context_.attendance_db.db_query(g.current_query));
-  g.current_table = chosen;
+  SheetState& sheet = context_.sheet;
+  sheet.current_query = select_all_statement(chosen);
+  fill_grid_from_records(context_, context_.attendance_db.db_query(sheet.current_query));
+  sheet.current_table = chosen;
   bind_current_sheet(context_);
   close();
 }

@@ -79,7 +79,7 @@ void RestoreBackupWindow::log_in_to_default_database() {
   message_box(QStringLiteral("还原后的考勤数据库打不开，请输入它的密码"), QString(), kIconWarning);
   const std::string default_file = context_.program_file(std::string(kDefaultDatabaseName));
   AdminLoginResult login;
-  load_window<AdminLoginWindow>(this, true, default_file, login);
+  load_window<AdminLoginWindow>(this, true, context_, default_file, login);
   if (login.login_cancelled == 1) return;
   if (!context_.attendance_db.db_open(default_file, "", login.login_password)) {
     message_box(QStringLiteral("打开失败"), QString(), kIconWarning);

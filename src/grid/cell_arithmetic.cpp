@@ -3,7 +3,6 @@
 #include <string>
 
 #include "platform/text/text.h"
-#include "session/globals.h"
 #include "sheets/cell_write_back.h"
 
 namespace vn {
@@ -42,8 +41,7 @@ void apply_value_to_selected_cells(ProgramContext& context, int op, const GridPr
   const CellRange range = grid.selection();
   if (!range.valid()) return;
 
-  Globals& g = globals();
-  const bool bound = g.free_edit_mode == 0;
+  const bool bound = context.sheet.free_edit_mode == 0;
   grid.begin_batch();  // one repaint for the whole selection
   for (int row = range.first_row; row <= range.last_row; ++row) {
     const std::string record_id = bound ? grid.cell_text(row, 0) : std::string();
@@ -55,8 +53,9 @@ void apply_value_to_selected_cells(ProgramContext& context, int op, const GridPr
       const std::string text =
           number_to_text(apply_operation(op, cell_value(grid, row, column), value));
       if (bound && column >= kFirstRecordColumn &&
-          (record_id.empty() || !update_record_column(context.attendance_db, g.current_table,
-                                                      grid.cell_text(0, column), text, record_id)))
+          (record_id.empty() ||
+           !update_record_column(context.attendance_db, context.sheet.current_table,
+                                 grid.cell_text(0, column), text, record_id)))
         continue;
       grid.set_cell_text(row, column, text);
     }
@@ -67,7 +66,7 @@ void apply_value_to_selected_cells(ProgramContext& context, int op, const GridPr
 }
 
 void column_arithmetic(ProgramContext& context, int op, const GridPrompts& prompts) {
-  if (globals().free_edit_mode == 0) {
+  if (context.sheet.free_edit_mode == 0) {
     prompts.show({"数据库打开状态不能进行表格编辑操作。", "", kNoticeWarning, false});
     return;
   }

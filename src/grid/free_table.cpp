@@ -5,14 +5,13 @@
 
 #include "platform/gridctl/grid_file.h"
 #include "platform/text/text.h"
-#include "session/globals.h"
 
 namespace vn {
 namespace {
 
 // True (after showing the refusal) while a sheet is bound to the grid.
-bool refused_while_bound(const GridPrompts& prompts) {
-  if (globals().free_edit_mode != 0) return false;
+bool refused_while_bound(const ProgramContext& context, const GridPrompts& prompts) {
+  if (context.sheet.free_edit_mode != 0) return false;
   prompts.show({kBoundSheetRefusal, "", kNoticeWarning, false});
   return true;
 }
@@ -30,7 +29,7 @@ void delete_at_cursor(GridModel& grid, int at, bool (GridModel::*remove)(int), c
 }  // namespace
 
 void add_grid_column(ProgramContext& context, int flag, const GridPrompts& prompts) {
-  if (refused_while_bound(prompts)) return;
+  if (refused_while_bound(context, prompts)) return;
   std::string title;
   if (!prompts.ask("输入列标题：", kAskAnyText, title)) return;
   GridModel& grid = context.main_grid;
@@ -46,26 +45,26 @@ std::string next_row_number(const GridModel& grid) {
 }
 
 void add_grid_row(ProgramContext& context, int flag, const GridPrompts& prompts) {
-  if (refused_while_bound(prompts)) return;
+  if (refused_while_bound(context, prompts)) return;
   GridModel& grid = context.main_grid;
   grid.insert_row(next_row_number(grid), flag == 1 ? -1 : grid.cursor_row());
 }
 
 void delete_cursor_row(ProgramContext& context, const GridPrompts& prompts) {
-  if (refused_while_bound(prompts)) return;
+  if (refused_while_bound(context, prompts)) return;
   GridModel& grid = context.main_grid;
   delete_at_cursor(grid, grid.cursor_row(), &GridModel::delete_row, "请选择要删除的行", prompts);
 }
 
 void delete_cursor_column(ProgramContext& context, const GridPrompts& prompts) {
-  if (refused_while_bound(prompts)) return;
+  if (refused_while_bound(context, prompts)) return;
   GridModel& grid = context.main_grid;
   delete_at_cursor(grid, grid.cursor_column(), &GridModel::delete_column, "请选择要删除的列",
                    prompts);
 }
 
 void clear_grid_body(ProgramContext& context, const GridPrompts& prompts) {
-  if (refused_while_bound(prompts)) return;
+  if (refused_while_bound(context, prompts)) return;
   constexpr int kIconQuestion = 32;
   if (prompts.show({"确定清空表格数据吗？", "询问：", kIconQuestion, true}) != kNoticeYes) return;
   GridModel& grid = context.main_grid;
@@ -73,7 +72,7 @@ void clear_grid_body(ProgramContext& context, const GridPrompts& prompts) {
 }
 
 void merge_selected_cells(ProgramContext& context, const GridPrompts& prompts) {
-  if (refused_while_bound(prompts)) return;
+  if (refused_while_bound(context, prompts)) return;
   GridModel& grid = context.main_grid;
   const CellRange range = grid.selection();
   // Whole-number bounds: at least two columns, or else at least two rows.
@@ -100,7 +99,7 @@ void open_main_grid_file(ProgramContext& context, const GridPrompts& prompts) {
   const std::string path = prompts.choose_file({false, "打开", kGridFileFilter, ""});
   if (path.empty()) return;
   load_grid_file(context.main_grid, path);
-  globals().free_edit_mode = 1;
+  context.sheet.free_edit_mode = 1;
 }
 
 void fill_header_grid(const GridModel& main_grid, GridModel& header_grid) {

@@ -1,27 +1,12 @@
-// The program's global state: every variable the program shares between its windows, with its
-// initial value (the update keeps its own in its session). One instance lives for the whole run
-// (see program_context()).
+// The program's global state: what its windows share that neither the program context (the
+// sheet state, the paths) nor a window or module of its own holds (the update keeps its own in
+// its session), with its initial value. One instance lives for the whole run.
 #pragma once
-
-#include <string>
 
 namespace vn {
 
-struct GridCursor {
-  int row = 0;
-  int column = 0;
-};
-
-struct Globals {
-  int free_edit_mode = 0;
-  std::string current_table;
-  std::string current_database_path;
-  std::string settings_path;
-  std::string current_query;
-
-  GridCursor grid_cursor;
-  std::string grid_cursor_text;
-};
+// Empty now: every piece of state the program holds has an owner of its own.
+struct Globals {};
 
 // Creates the global state with its initial values (replacing any earlier one).
 void init_globals();

@@ -1,5 +1,5 @@
 // What the main window shares with the windows it opens and with the window-free routines: the
-// one database connection, the main grid's model and the program's fixed paths and settings.
+// one database connection, the main grid's model, the sheet it shows and the program's paths.
 // Qt-free; one instance lives for the whole run and is handed to each window that needs it.
 #pragma once
 
@@ -7,7 +7,6 @@
 
 #include "platform/db/attendance_db.h"
 #include "platform/gridctl/grid_model.h"
-#include "session/globals.h"
 
 namespace vn {
 
@@ -26,6 +25,26 @@ class MainWindowHost {
 // Rows the main grid has when the window is loaded, title row included.
 constexpr int kMainGridRows = 30;
 
+struct GridCursor {
+  int row = 0;
+  int column = 0;
+};
+
+// What the main grid is showing and where its cursor is.
+struct SheetState {
+  // 0 while a sheet is bound to the main grid (edits and record commands reach its records),
+  // 1 in free-table mode.
+  int free_edit_mode = 0;
+  // The bound sheet; every statement on records names it.
+  std::string current_table;
+  // The statement whose records the grid shows; run again after records are deleted.
+  std::string current_query;
+  // The main grid's cursor cell as the grid last reported it (-1, -1 without one), and the text
+  // the cell held when the cursor arrived there or was last noted (note_grid_cursor).
+  GridCursor grid_cursor;
+  std::string grid_cursor_text;
+};
+
 struct ProgramContext {
   ProgramContext();
 
@@ -39,6 +58,12 @@ struct ProgramContext {
   GridModel header_grid;
   // Set by the main window for its lifetime.
   MainWindowHost* host = nullptr;
+
+  SheetState sheet;
+  // Full path of the database file the sheet lives in.
+  std::string current_database_path;
+  // Full path of the settings file, kqbpz.ini in the program folder.
+  std::string settings_path;
 
   // The program folder + "/" + name.
   std::string program_file(const std::string& name) const;

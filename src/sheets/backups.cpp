@@ -12,7 +12,6 @@
 
 #include "platform/db/attendance_db.h"
 #include "platform/files/temporary_files.h"
-#include "session/globals.h"
 #include "session/program_context.h"
 #include "settings/remembered_passwords.h"
 #include "sheets/database_file.h"
@@ -164,11 +163,11 @@ bool copy_database_file(AttendanceDb& db, const std::string& from, const std::st
 }
 
 bool save_database_as(ProgramContext& context, const std::string& target) {
-  return copy_database_file(context.attendance_db, globals().current_database_path, target);
+  return copy_database_file(context.attendance_db, context.current_database_path, target);
 }
 
 BackupResult make_manual_backup(ProgramContext& context) {
-  const std::string& current = globals().current_database_path;
+  const std::string& current = context.current_database_path;
   if (!file_exists(current)) return BackupResult::database_missing;
   const std::string backup =
       context.program_file(std::string(backup_file_name(BackupKind::manual)));
@@ -178,7 +177,7 @@ BackupResult make_manual_backup(ProgramContext& context) {
 
 void remove_stale_temporary_files(const ProgramContext& context) {
   remove_stale_temporaries(context.program_folder);
-  const std::string& current = globals().current_database_path;
+  const std::string& current = context.current_database_path;
   if (!current.empty()) remove_stale_temporaries(folder_of(current));
 }
 
@@ -199,7 +198,7 @@ RestoreResult restore_backup(ProgramContext& context, BackupKind kind) {
   // one, that is the one remembered for the default file or the one of the connection open now.
   const std::string passwords[] = {
       context.builtin_database_password,
-      read_remembered_password(globals().settings_path, database_base_name(default_file)),
+      read_remembered_password(context.settings_path, database_base_name(default_file)),
       db.open_password()};
   db.db_close();
   const bool replaced = onto_itself || copy.commit(true);
@@ -208,7 +207,7 @@ RestoreResult restore_backup(ProgramContext& context, BackupKind kind) {
   for (const std::string& password : passwords)
     if (db.db_open(default_file, "", password)) break;
   requery_into_grid(context);
-  globals().current_database_path = default_file;
+  context.current_database_path = default_file;
   return replaced ? RestoreResult::restored : RestoreResult::failed;
 }
 

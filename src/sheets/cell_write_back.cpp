@@ -4,8 +4,8 @@
 
 #include "platform/db/jet_sql.h"
 #include "platform/text/regex_text.h"
-#include "session/globals.h"
 #include "sheets/record_commands.h"
+#include "sheets/sheet_view.h"
 
 namespace vn {
 namespace {
@@ -33,32 +33,30 @@ bool update_record_column(AttendanceDb& db, std::string_view table, std::string_
                        {std::string(value), id});
 }
 
-void write_back_cell_edit(ProgramContext& context) {
-  Globals& g = globals();
-  if (g.free_edit_mode == 1) return;
+void write_back_cell_edit(ProgramContext& context, int row, int column,
+                          const std::string& old_text) {
+  const SheetState& sheet = context.sheet;
+  if (sheet.free_edit_mode == 1) return;
   GridModel& grid = context.main_grid;
-  const int row = g.grid_cursor.row;
-  const int column = g.grid_cursor.column;
   const std::string new_text = grid.cell_text(row, column);
-  if (new_text == g.grid_cursor_text) return;
+  if (new_text == old_text) return;
 
   const std::string title = grid.cell_text(0, column);
   const std::string record_id = grid.cell_text(row, 0);
-  if (record_id.empty() ||
-      !update_record_column(context.attendance_db, g.current_table, title, new_text, record_id)) {
-    grid.set_cell_text(row, column, g.grid_cursor_text);
+  if (record_id.empty() || !update_record_column(context.attendance_db, sheet.current_table, title,
+                                                 new_text, record_id)) {
+    grid.set_cell_text(row, column, old_text);
     return;
   }
-  // The cursor stays on the cell after Enter: a further edit there compares with, and on
-  // failure returns to, what the record now holds.
-  g.grid_cursor_text = new_text;
+  // The cursor stays on the cell after Enter, which now shows what the record holds.
+  note_grid_cursor(context);
   if (column != kDateColumn) return;
   for (const DatePart& part : kDateParts) {
     const std::string digits = regex_extract(part.pattern, new_text, 1);
     // A part the column refuses keeps its old number; the date text stays as typed.
     if (!digits.empty())
-      update_record_column(context.attendance_db, g.current_table, field_name(part.field), digits,
-                           record_id);
+      update_record_column(context.attendance_db, sheet.current_table, field_name(part.field),
+                           digits, record_id);
   }
 }
 

@@ -2,6 +2,7 @@
 // Qt-free.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "session/program_context.h"
@@ -12,13 +13,14 @@ namespace vn {
 // Grid column of the date text in the attendance layout.
 constexpr int kDateColumn = grid_column(sheet_field::date);
 
-// The cell-edited event of the main grid. Writes the text of the cell at grid_cursor into the
-// column its title names, of the record whose ID its row shows. Free-table mode and an
-// unchanged text write nothing; any failure puts grid_cursor_text back into the cell, and a
-// successful write makes the text written the new grid_cursor_text. An edited date also
+// The cell-edited event of the main grid: the cell at (row, column) now holds the text typed
+// over old_text. Writes it into the column its title names, of the record whose ID its row
+// shows. Free-table mode and an unchanged text write nothing; any failure puts old_text back
+// into the cell, and a successful write notes the cursor cell afresh. An edited date also
 // updates 年, 月 and 日 from the digits before "年", between "年" and "月" and between "月" and
 // "日"; those three updates may fail without undoing the date.
-void write_back_cell_edit(ProgramContext& context);
+void write_back_cell_edit(ProgramContext& context, int row, int column,
+                          const std::string& old_text);
 
 // One column of one record: "update [table] set [column]=? where [ID]=?". The ID must be a
 // number; the value is bound and converted by the column.

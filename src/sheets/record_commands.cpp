@@ -9,7 +9,6 @@
 #include "platform/text/clock.h"
 #include "platform/text/regex_text.h"
 #include "platform/text/text.h"
-#include "session/globals.h"
 #include "sheets/sheet_schema.h"
 #include "sheets/sheet_view.h"
 
@@ -23,7 +22,9 @@ constexpr std::size_t value_index(int field) {
 
 RecordNotice warning(const char* text) { return {text, "", kNoticeWarning, false}; }
 
-std::string sheet() { return bracketed_identifier(globals().current_table); }
+std::string sheet(const ProgramContext& context) {
+  return bracketed_identifier(context.sheet.current_table);
+}
 
 // The ID of the first (or the last) record a "select * ..." finds; none when it fails or finds
 // nothing.
@@ -41,20 +42,22 @@ std::optional<int> record_id_of(AttendanceDb& db, const std::string& sql,
 }
 
 // The new record's ID: the one record of its name, or the last record when it has none.
-std::optional<int> read_back_record_id(AttendanceDb& db, const std::string& name) {
-  const std::string all = "select * from " + sheet();
+std::optional<int> read_back_record_id(ProgramContext& context, const std::string& name) {
+  AttendanceDb& db = context.attendance_db;
+  const std::string all = "select * from " + sheet(context);
   if (name.empty()) return record_id_of(db, all, {}, true);
   SheetCondition of_name;
   of_name.equals(sheet_field::name, name);
   return record_id_of(db, all + of_name.where(), of_name.params(), false);
 }
 
-bool name_has_record(AttendanceDb& db, const std::string& name) {
+bool name_has_record(ProgramContext& context, const std::string& name) {
+  AttendanceDb& db = context.attendance_db;
   SheetCondition of_name;
   of_name.equals(sheet_field::name, name);
-  const RecordSet records = db.db_query(
-      "select " + column_identifier(sheet_field::name) + " from " + sheet() + of_name.where(),
-      of_name.params());
+  const RecordSet records = db.db_query("select " + column_identifier(sheet_field::name) +
+                                            " from " + sheet(context) + of_name.where(),
+                                        of_name.params());
   return !db.at_end(records);
 }
 
@@ -94,7 +97,7 @@ bool insert_attendance_record(ProgramContext& context, const RecordValues& value
   AttendanceDb& db = context.attendance_db;
   GridModel& grid = context.main_grid;
   // A failed query counts as finding nothing; the insertion then tells.
-  if (name_has_record(db, values.name)) {
+  if (name_has_record(context, values.name)) {
     show(warning("为此姓名的员工已经添加过"));
     return false;
   }
@@ -122,7 +125,7 @@ bool insert_attendance_record(ProgramContext& context, const RecordValues& value
   bool numbers = true;
   for (std::size_t i = 0; i < kSheetColumns.size(); ++i)
     if (kSheetColumns[i].number) numbers = numbers && numeric_value_text(params[i], params[i]);
-  if (!numbers || !db.db_execute(insert_record_statement(globals().current_table), params)) {
+  if (!numbers || !db.db_execute(insert_record_statement(context.sheet.current_table), params)) {
     show(warning("添加失败"));
     return false;
   }
@@ -130,14 +133,14 @@ bool insert_attendance_record(ProgramContext& context, const RecordValues& value
   if (target < 0) target = grid.insert_row();
   // The record is stored; a grid that cannot grow any more only fails to show it.
   if (target < 0) return true;
-  const std::optional<int> id = read_back_record_id(db, values.name);
+  const std::optional<int> id = read_back_record_id(context, values.name);
   write_record_row(grid, target, id ? std::to_string(*id) : std::string(kUnreadRecordId), values);
   if (grid.cursor_row() == target) note_grid_cursor(context);
   return true;
 }
 
 void add_blank_record(ProgramContext& context, const ShowNotice& show) {
-  if (globals().free_edit_mode != 0) {
+  if (context.sheet.free_edit_mode != 0) {
     show({"请打开考勤表后再执行此操作。", "提示：", kNoticeInformation, false});
     return;
   }
@@ -150,7 +153,7 @@ void add_blank_record(ProgramContext& context, const ShowNotice& show) {
 }
 
 void delete_cursor_record(ProgramContext& context, const ShowNotice& show) {
-  if (globals().free_edit_mode == 1) {
+  if (context.sheet.free_edit_mode == 1) {
     show(warning("请先打开考勤表再执行此操作"));
     return;
   }
@@ -163,7 +166,7 @@ void delete_cursor_record(ProgramContext& context, const ShowNotice& show) {
   }
   std::string id;
   if (!numeric_value_text(grid.cell_text(row, 0), id) ||
-      !context.attendance_db.db_execute("delete from " + sheet() + " where [ID]=?", {id})) {
+      !context.attendance_db.db_execute("delete from " + sheet(context) + " where [ID]=?", {id})) {
     show(warning("删除失败"));
     return;
   }
@@ -191,8 +194,8 @@ bool delete_specified_records(ProgramContext& context, const DeleteConditions& c
     numbers = numbers && numeric_value_text(*text, number);
     condition.equals(field, number);
   }
-  if (!numbers || !context.attendance_db.db_execute("delete from " + sheet() + condition.where(),
-                                                    condition.params())) {
+  if (!numbers || !context.attendance_db.db_execute(
+                      "delete from " + sheet(context) + condition.where(), condition.params())) {
     show(warning("删除失败"));
     return false;
   }
@@ -202,7 +205,7 @@ bool delete_specified_records(ProgramContext& context, const DeleteConditions& c
 
 void clear_sheet(ProgramContext& context, const ShowNotice& show) {
   if (show({"确定清空考勤表吗？", "", kNoticeWarning, true}) != kNoticeYes) return;
-  if (!context.attendance_db.db_execute("delete from " + sheet())) {
+  if (!context.attendance_db.db_execute("delete from " + sheet(context))) {
     show({"清空清空考勤表失败", "", kNoticeNoIcon, false});
     return;
   }

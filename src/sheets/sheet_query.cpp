@@ -67,12 +67,12 @@ std::vector<std::string> query_name_items(AttendanceDb& db, std::string_view tab
 }
 
 int run_attendance_query(ProgramContext& context, const QueryBoxes& boxes) {
-  Globals& g = globals();
-  const QueryStatement statement = build_query_statement(g.current_table, boxes);
+  SheetState& sheet = context.sheet;
+  const QueryStatement statement = build_query_statement(sheet.current_table, boxes);
   // SQLite would compare a number column with a text and find nothing; the statement counts
   // as failed, as the database this program was made for refuses it. No statement is kept for
   // a re-run, which then fails as well and leaves the grid as it is.
-  g.current_query = statement.compares_number_with_text ? std::string() : statement.sql;
+  sheet.current_query = statement.compares_number_with_text ? std::string() : statement.sql;
   AttendanceDb& db = context.attendance_db;
   const RecordSet records =
       statement.compares_number_with_text ? RecordSet() : db.db_query(statement.sql);

@@ -26,21 +26,21 @@ void set_grid_columns(ProgramContext& context, int layout) {
 }
 
 void bind_current_sheet(ProgramContext& context, bool do_not_store) {
-  Globals& g = globals();
-  if (!do_not_store) write_current_sheet(g.settings_path, g.current_table);
+  SheetState& sheet = context.sheet;
+  if (!do_not_store) write_current_sheet(context.settings_path, sheet.current_table);
   if (context.host)
-    context.host->set_main_caption("员工Vornetic——" + g.current_database_path + "——" +
-                                   g.current_table);
-  g.free_edit_mode = 0;
+    context.host->set_main_caption("员工Vornetic——" + context.current_database_path + "——" +
+                                   sheet.current_table);
+  sheet.free_edit_mode = 0;
 }
 
 void note_grid_cursor(ProgramContext& context) {
-  Globals& g = globals();
+  SheetState& sheet = context.sheet;
   const GridModel& grid = context.main_grid;
-  g.grid_cursor.row = grid.cursor_row();
-  g.grid_cursor.column = grid.cursor_column();
-  if (g.grid_cursor.row >= 0 && g.grid_cursor.column >= 0)
-    g.grid_cursor_text = grid.cell_text(g.grid_cursor.row, g.grid_cursor.column);
+  sheet.grid_cursor.row = grid.cursor_row();
+  sheet.grid_cursor.column = grid.cursor_column();
+  if (sheet.grid_cursor.row >= 0 && sheet.grid_cursor.column >= 0)
+    sheet.grid_cursor_text = grid.cell_text(sheet.grid_cursor.row, sheet.grid_cursor.column);
 }
 
 int record_rows_available(const GridModel& grid, int reserved) {
@@ -75,11 +75,12 @@ void fill_grid_from_records(ProgramContext& context, RecordSet records) {
 
 void fill_grid_from_records(ProgramContext& context) {
   fill_grid_from_records(
-      context, context.attendance_db.db_query(select_all_statement(globals().current_table)));
+      context, context.attendance_db.db_query(select_all_statement(context.sheet.current_table)));
 }
 
 void reload_sheet(ProgramContext& context) {
-  RecordSet records = context.attendance_db.db_query(select_all_statement(globals().current_table));
+  RecordSet records =
+      context.attendance_db.db_query(select_all_statement(context.sheet.current_table));
   const bool found = static_cast<bool>(records);
   fill_grid_from_records(context, std::move(records));
   // The grid shows the sheet again (after a wage result, say): edits and record commands must
@@ -88,13 +89,13 @@ void reload_sheet(ProgramContext& context) {
 }
 
 void requery_into_grid(ProgramContext& context) {
-  RecordSet records = context.attendance_db.db_query(globals().current_query);
+  RecordSet records = context.attendance_db.db_query(context.sheet.current_query);
   if (records) fill_grid_from_records(context, std::move(records));
 }
 
 void close_database(ProgramContext& context) {
   context.attendance_db.db_close();
-  globals().free_edit_mode = 1;
+  context.sheet.free_edit_mode = 1;
 }
 
 }  // namespace vn

@@ -228,7 +228,7 @@ int write_wage_rows(GridModel& grid, const std::vector<WageRow>& rows,
 }
 
 bool compute_wages(ProgramContext& context, const WageRequest& request) {
-  const std::string& table = globals().current_table;
+  const std::string& table = context.sheet.current_table;
   const WagePeriod period = build_wage_period(request.year, request.month, request.day);
   std::vector<WageRow> rows;
   if (request.employee == kAllEmployees) {
@@ -243,7 +243,7 @@ bool compute_wages(ProgramContext& context, const WageRequest& request) {
   const int shown = write_wage_rows(grid, rows, period.text, request.rates);
   grid.end_batch();
   tell_records_not_shown(context, shown, static_cast<std::int64_t>(rows.size()) - shown);
-  globals().free_edit_mode = 1;
+  context.sheet.free_edit_mode = 1;
   return true;
 }
 

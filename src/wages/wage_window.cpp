@@ -56,7 +56,7 @@ std::array<WageWindow::RateSetting, 7> WageWindow::rate_settings() const {
 }
 
 void WageWindow::on_wage_created() {
-  const std::string& settings = globals().settings_path;
+  const std::string& settings = context_.settings_path;
   for (const RateSetting& rate : rate_settings())
     rate.box->setText(
         QString::fromStdString(ini_read(settings, kSectionPeizhi, rate.key, rate.default_value)));
@@ -69,7 +69,7 @@ void WageWindow::on_wage_created() {
 }
 
 void WageWindow::on_wage_destroyed() {
-  const std::string& settings = globals().settings_path;
+  const std::string& settings = context_.settings_path;
   const std::array<std::pair<std::string_view, const QLineEdit*>, 7> order = {{
       {kKeyOvertimeRate, overtime_rate_box},
       {kKeyRegularRate, regular_rate_box},

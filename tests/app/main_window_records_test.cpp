@@ -45,7 +45,7 @@ class MainWindowRecords : public testing::RecordWindowsTest {
     wages->month_combo->setEditText(QStringLiteral("3"));
     QTest::mouseClick(wages->compute_button, Qt::LeftButton);
     ASSERT_EQ(cell(0, 9), "正班工资(元)");
-    ASSERT_EQ(globals().free_edit_mode, 1);
+    ASSERT_EQ(context.sheet.free_edit_mode, 1);
     wages->close();
     testing::flush_closed_windows();
   }
@@ -78,6 +78,10 @@ TEST_F(MainWindowRecords, AnEditInTheGridIsStoredAndTheDeleteButtonRemovesTheRow
   grid->editor()->setText(QStringLiteral("王五"));
   grid->commit_edit();
   EXPECT_EQ(column("姓名"), std::vector<std::string>{"王五"});
+  // A name too long for its column is refused: the cell shows the stored one again.
+  type_into_cursor_cell(QString(21, QLatin1Char('x')));
+  EXPECT_EQ(cell(1, 1), "王五");
+  EXPECT_EQ(column("姓名"), std::vector<std::string>{"王五"});
 
   window->toolbar_buttons.at(kToolbarDeleteRecord)->trigger();
   EXPECT_TRUE(column("姓名").empty());
@@ -88,7 +92,7 @@ TEST_F(MainWindowRecords, AnEditInTheGridIsStoredAndTheDeleteButtonRemovesTheRow
 // A wage result is a free table; "刷新" or a query shows the sheet again and binds it, so that
 // edits under a still cursor reach the record and "删除记录" acts on it.
 TEST_F(MainWindowRecords, RefreshOrQueryAfterAWageResultBindsTheSheetAgain) {
-  globals().current_database_path = database;
+  context.current_database_path = database;
   const std::string caption = "员工Vornetic——" + database + "——一月";
   const std::function<void()> show_sheet[] = {
       [&] { window->toolbar_buttons.at(kToolbarRefresh)->trigger(); },
@@ -108,7 +112,7 @@ TEST_F(MainWindowRecords, RefreshOrQueryAfterAWageResultBindsTheSheetAgain) {
     compute_wages_of_march();
     show();
     EXPECT_EQ(cell(1, 1), "李四");
-    EXPECT_EQ(globals().free_edit_mode, 0);
+    EXPECT_EQ(context.sheet.free_edit_mode, 0);
     EXPECT_EQ(window->windowTitle().toStdString(), caption);
 
     window->main_grid->model()->set_cursor(1, 3);

@@ -34,6 +34,7 @@
 #include "platform/profile/profile.h"
 #include "platform/text/clock.h"
 #include "platform/text/text.h"
+#include "session/globals.h"
 #include "settings/remembered_passwords.h"
 #include "sheets/grid_layouts.h"
 #include "sheets/sheet_view.h"
@@ -121,7 +122,7 @@ TEST_F(StartUp, DefaultDatabaseWithoutSettingsFile) {
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(responder.shown(ModalKind::window).at(0).title, QStringLiteral("管理员登录"));
   EXPECT_EQ(qApp->styleSheet(), skin_style(3));
-  EXPECT_EQ(globals().current_table, "");
+  EXPECT_EQ(context.sheet.current_table, "");
   EXPECT_EQ(w->windowTitle().toStdString(), "员工Vornetic——" + default_db + "——");
   EXPECT_TRUE(context.attendance_db.is_open());
   EXPECT_EQ(cell(0, 1), "姓名");
@@ -214,8 +215,8 @@ TEST_F(StartUp, DatabaseCreatedAtStartUpOpensWithTheNewSheetPassword) {
   responder.answer_window(new_sheet(path, QStringLiteral("考勤一"), QStringLiteral("secret")));
   MainWindow* w = start();
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(globals().current_table, "考勤一");
-  EXPECT_EQ(globals().current_database_path, path);
+  EXPECT_EQ(context.sheet.current_table, "考勤一");
+  EXPECT_EQ(context.current_database_path, path);
   EXPECT_EQ(w->windowTitle().toStdString(), "员工Vornetic——" + path + "——考勤一");
   EXPECT_EQ(ini_read(ini, "peizhi", "dangqianku"), path);
   EXPECT_EQ(read_remembered_password(ini, "新库"), "secret");
@@ -243,8 +244,8 @@ TEST_F(StartUp, OnlyRecordsOfTheCurrentMonthAreShown) {
   EXPECT_EQ(cell(1, 1), "三月");
   EXPECT_EQ(cell(2, 1), "旧三月");
   EXPECT_EQ(cell(3, 1), "");
-  EXPECT_EQ(globals().current_query, select_month_statement("表", 3));
-  EXPECT_EQ(globals().free_edit_mode, 0);
+  EXPECT_EQ(context.sheet.current_query, select_month_statement("表", 3));
+  EXPECT_EQ(context.sheet.free_edit_mode, 0);
 }
 
 TEST_F(StartUp, WrongLoginPasswordShowsTheOpenFailureAndRunsOn) {
@@ -256,7 +257,7 @@ TEST_F(StartUp, WrongLoginPasswordShowsTheOpenFailureAndRunsOn) {
   EXPECT_EQ(responder.messages(), QStringList{QStringLiteral("打开考勤数据库失败")});
   EXPECT_EQ(responder.shown(ModalKind::message_box).at(0).icon, kIconWarning);
   EXPECT_FALSE(context.attendance_db.is_open());
-  EXPECT_EQ(globals().current_query, "");
+  EXPECT_EQ(context.sheet.current_query, "");
   EXPECT_EQ(cell(1, 1), "");
 }
 
@@ -310,8 +311,8 @@ TEST_F(Running, FailedOpenReopensThePreviousDatabaseWithTheBuiltInPassword) {
     if (builtin_matches) {
       EXPECT_EQ(context.attendance_db.open_path(), default_db);
     }
-    EXPECT_EQ(globals().current_database_path, default_db);
-    EXPECT_EQ(globals().current_table, "一月");
+    EXPECT_EQ(context.current_database_path, default_db);
+    EXPECT_EQ(context.sheet.current_table, "一月");
     EXPECT_EQ(cell(1, 1), "张三") << "the grid keeps its content";
     responder.clear_shown();
   }
@@ -325,8 +326,8 @@ TEST_F(Running, OpeningAnotherDatabaseBindsItsFirstTableForThisRunOnly) {
   window->on_main_menu_open_database_chosen();
   EXPECT_TRUE(responder.messages().isEmpty());
   EXPECT_EQ(context.attendance_db.open_path(), other);
-  EXPECT_EQ(globals().current_table, "第一");
-  EXPECT_EQ(globals().current_query, select_all_statement("第一"));
+  EXPECT_EQ(context.sheet.current_table, "第一");
+  EXPECT_EQ(context.sheet.current_query, select_all_statement("第一"));
   EXPECT_EQ(cell(1, 1), "李四");
   EXPECT_EQ(window->windowTitle().toStdString(), "员工Vornetic——" + other + "——第一");
   EXPECT_EQ(ini_read(ini, "peizhi", "dangqianbiao"), "第一");
@@ -339,7 +340,7 @@ TEST_F(Running, OpeningAnotherDatabaseBindsItsFirstTableForThisRunOnly) {
   responder.answer_file(QString::fromStdString(default_db));
   window->on_main_menu_open_database_chosen();
   EXPECT_FALSE(context.attendance_db.is_open());
-  EXPECT_EQ(globals().current_table, "第一");
+  EXPECT_EQ(context.sheet.current_table, "第一");
 }
 
 TEST_F(Running, NewSheetInAnExistingFileRetriesAfterADuplicateName) {
@@ -359,8 +360,8 @@ TEST_F(Running, NewSheetInAnExistingFileRetriesAfterADuplicateName) {
     return responder.shown(ModalKind::window).size() == 2;
   })) << responder.shown().size()
       << " " << responder.messages().join("|").toStdString();
-  testing::process_until([] { return globals().current_table == "二月"; });
-  EXPECT_EQ(globals().current_table, "二月");
+  testing::process_until([this] { return context.sheet.current_table == "二月"; });
+  EXPECT_EQ(context.sheet.current_table, "二月");
   EXPECT_EQ(ini_read(ini, "peizhi", "dangqianbiao"), "二月");
   EXPECT_EQ(cell(1, 1), "");
   std::vector<std::string> tables;
@@ -376,7 +377,7 @@ TEST_F(Running, NewSheetDifferingOnlyInCaseIsBoundWithoutATableAndKeepsTheFile) 
   window->on_main_menu_new_sheet_chosen();
   EXPECT_TRUE(responder.messages().isEmpty()) << "the list comparison is byte for byte";
   EXPECT_EQ(responder.shown(ModalKind::window).size(), 1u) << "no retry";
-  EXPECT_EQ(globals().current_table, "WEEK");
+  EXPECT_EQ(context.sheet.current_table, "WEEK");
   EXPECT_EQ(window->windowTitle().toStdString(), "员工Vornetic——" + default_db + "——WEEK");
   EXPECT_EQ(ini_read(ini, "peizhi", "dangqianbiao"), "WEEK");
   EXPECT_EQ(cell(1, 1), "");
@@ -433,8 +434,8 @@ TEST_F(Running, NewDatabaseInAMissingFolderFailsAndLeavesNoFile) {
 TEST_F(Running, CancellingTheNewSheetWindowChangesNothing) {
   window->on_main_menu_new_sheet_chosen();
   EXPECT_EQ(responder.shown(ModalKind::window).size(), 1u);
-  EXPECT_EQ(globals().current_database_path, default_db);
-  EXPECT_EQ(globals().current_table, "一月");
+  EXPECT_EQ(context.current_database_path, default_db);
+  EXPECT_EQ(context.sheet.current_table, "一月");
 }
 
 template <class W>
@@ -508,7 +509,7 @@ TEST_F(Running, EscapeClosesEveryDialogWindowAsItsCloseOrCancelButtonDoes) {
   window->on_main_menu_about_chosen();
   press_escape("新建考勤表");
   window->on_main_menu_new_sheet_chosen();
-  EXPECT_EQ(globals().current_table, "一月");
+  EXPECT_EQ(context.sheet.current_table, "一月");
   // Left like its "取消": the database chosen is not logged in to.
   responder.answer_file(QString::fromStdString(other));
   AdminLoginResult left;
@@ -521,7 +522,7 @@ TEST_F(Running, EscapeClosesEveryDialogWindowAsItsCloseOrCancelButtonDoes) {
   window->on_main_menu_open_database_chosen();
   EXPECT_EQ(left.login_cancelled, 1);
   EXPECT_TRUE(left.login_password.empty());
-  EXPECT_EQ(globals().current_database_path, default_db);
+  EXPECT_EQ(context.current_database_path, default_db);
   press_escape("信息");
   EXPECT_EQ(show_choice_box("text", "信息", 2), 0) << "as its close box answers";
   press_escape("自动更新");
@@ -610,14 +611,14 @@ TEST_F(Running, WindowWidthFollowsTheLayouts) {
 TEST_F(Running, CursorTrackingKeepsTheTextWhenTheCursorLeaves) {
   context.main_grid.set_cursor(1, 1);
   window->on_main_grid_current_cell_changed();
-  EXPECT_EQ(globals().grid_cursor.row, 1);
-  EXPECT_EQ(globals().grid_cursor.column, 1);
-  EXPECT_EQ(globals().grid_cursor_text, "张三");
+  EXPECT_EQ(context.sheet.grid_cursor.row, 1);
+  EXPECT_EQ(context.sheet.grid_cursor.column, 1);
+  EXPECT_EQ(context.sheet.grid_cursor_text, "张三");
   context.main_grid.clear_cursor();
   window->on_main_grid_current_cell_changed();
-  EXPECT_EQ(globals().grid_cursor.row, -1);
-  EXPECT_EQ(globals().grid_cursor.column, -1);
-  EXPECT_EQ(globals().grid_cursor_text, "张三");
+  EXPECT_EQ(context.sheet.grid_cursor.row, -1);
+  EXPECT_EQ(context.sheet.grid_cursor.column, -1);
+  EXPECT_EQ(context.sheet.grid_cursor_text, "张三");
 }
 
 TEST_F(Running, MenuTreeWithMnemonicsAcceleratorsAndIcons) {
@@ -673,7 +674,7 @@ TEST_F(Running, PrintAndExportHandTheMainGridOut) {
 }
 
 TEST_F(Running, OpenSheetNeedsADatabaseFile) {
-  globals().current_database_path = folder.file("none.mdb");
+  context.current_database_path = folder.file("none.mdb");
   window->on_main_menu_open_sheet_chosen();
   EXPECT_EQ(responder.messages(),
             QStringList{QStringLiteral("没有可打开的考勤！请新建后再操作。")});

@@ -76,7 +76,7 @@ class AddHoursWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     init_globals();
-    globals().current_table = kSheet;
+    context.sheet.current_table = kSheet;
     AddHoursWindow::skip_confirmation = 0;
     AddHoursWindow::skip_added_notice = 0;
     clock_set(DateTimeParts{2024, 5, 3, 10, 0, 0});
@@ -88,7 +88,7 @@ class AddHoursWindowTest : public ::testing::Test {
   }
 
   AddHoursWindow* open() {
-    window = load_window<AddHoursWindow>(nullptr, false, sheet.db, settings, [this] { ++reloads; });
+    window = load_window<AddHoursWindow>(nullptr, false, context, settings, [this] { ++reloads; });
     return window;
   }
   void close_window() {
@@ -110,7 +110,8 @@ class AddHoursWindowTest : public ::testing::Test {
     }
   }
 
-  HoursSheet sheet;
+  ProgramContext context;
+  HoursSheet sheet{&context.attendance_db};
   std::string settings;
   QPointer<AddHoursWindow> window;
   int reloads = 0;
@@ -142,7 +143,7 @@ TEST_F(AddHoursWindowTest, OpensWithEachNameOnceAndTheRememberedBoxesWithoutWrit
 
   // Loading it again only brings it to the front.
   AddHoursWindow* again =
-      load_window<AddHoursWindow>(nullptr, false, sheet.db, settings, [this] { ++reloads; });
+      load_window<AddHoursWindow>(nullptr, false, context, settings, [this] { ++reloads; });
   EXPECT_EQ(again, window.data());
   EXPECT_EQ(window->employee_list->topLevelItemCount(), 4);
 }

@@ -9,6 +9,7 @@
 #include "dialogs/new_sheet_window.h"
 #include "dialogs/open_sheet_window.h"
 #include "platform/profile/profile.h"
+#include "session/globals.h"
 #include "settings/remembered_passwords.h"
 #include "sheets/sheet_view.h"
 #include "support/sheet_databases.h"
@@ -24,8 +25,8 @@ class LoginWindows : public ::testing::Test {
   void SetUp() override {
     init_globals();
     set_password_key_folder(folder.file("keys"));
-    globals().settings_path = ini;
-    globals().current_database_path = database;
+    context.settings_path = ini;
+    context.current_database_path = database;
   }
   void TearDown() override {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -38,13 +39,14 @@ class LoginWindows : public ::testing::Test {
   AdminLoginResult log_in(const std::function<void(AdminLoginWindow&)>& fn,
                           AdminLoginResult result = {}) {
     responder.answer_window(drive<AdminLoginWindow>(fn));
-    load_window<AdminLoginWindow>(nullptr, true, database, result);
+    load_window<AdminLoginWindow>(nullptr, true, context, database, result);
     return result;
   }
 
   testing::TempFolder folder;
   std::string ini = folder.file("kqbpz.ini");
   std::string database = folder.file("员工.mdb");
+  ProgramContext context;
   ModalResponder responder;
 };
 
@@ -95,9 +97,9 @@ TEST_F(LoginWindows, NewSheetWindowOpensWithThePathAndRememberedPassword) {
   ASSERT_TRUE(write_remembered_password(ini, "员工", "记住的"));
   NewSheetResult result;
   result.new_sheet_name = "earlier";
-  responder.answer_window(drive<NewSheetWindow>([](NewSheetWindow& w) {
+  responder.answer_window(drive<NewSheetWindow>([this](NewSheetWindow& w) {
     EXPECT_EQ(w.password_box->text(), "记住的");
-    EXPECT_EQ(w.path_box->text().toStdString(), globals().current_database_path);
+    EXPECT_EQ(w.path_box->text().toStdString(), context.current_database_path);
     EXPECT_EQ(w.result().new_sheet_name, "");
     w.ok_button->click();  // no table name: refused, the window stays
     EXPECT_TRUE(w.isVisible());
@@ -106,7 +108,7 @@ TEST_F(LoginWindows, NewSheetWindowOpensWithThePathAndRememberedPassword) {
     w.ok_button->click();
   }));
   responder.answer_file(QString::fromStdString(folder.file("浏览.mdb")));
-  load_window<NewSheetWindow>(nullptr, true, result);
+  load_window<NewSheetWindow>(nullptr, true, context, result);
   ASSERT_EQ(responder.messages(), QStringList{QStringLiteral("请输入新表名")});
   EXPECT_EQ(responder.shown(ModalKind::message_box)[0].title, QStringLiteral("提示："));
   EXPECT_EQ(responder.shown(ModalKind::message_box)[0].icon, kIconInformation);
@@ -131,7 +133,6 @@ class OpenSheet : public LoginWindows {
     LoginWindows::SetUp();
     context.host = &host;
   }
-  ProgramContext context;
   NoHost host;
 };
 
@@ -140,7 +141,7 @@ TEST_F(OpenSheet, ListsTheSheetsButTheAdministratorTableAndOpensTheChosenOne) {
   ASSERT_TRUE(testing::make_sheet(database, "pw", "一月"));
   ASSERT_TRUE(testing::make_sheet(database, "pw", "二月", {testing::Record{"赵六"}}));
   ASSERT_TRUE(write_remembered_password(ini, "员工", "pw"));
-  globals().free_edit_mode = 1;
+  context.sheet.free_edit_mode = 1;
   OpenSheetWindow* w = load_window<OpenSheetWindow>(nullptr, false, context);
   ASSERT_NE(w, nullptr);
   ASSERT_EQ(w->sheet_combo->count(), 2);
@@ -149,10 +150,10 @@ TEST_F(OpenSheet, ListsTheSheetsButTheAdministratorTableAndOpensTheChosenOne) {
   EXPECT_TRUE(context.attendance_db.is_open()) << "reopened with the remembered password";
   w->sheet_combo->setCurrentIndex(1);
   w->open_button->click();
-  EXPECT_EQ(globals().current_table, "二月");
-  EXPECT_EQ(globals().current_query, select_all_statement("二月"));
+  EXPECT_EQ(context.sheet.current_table, "二月");
+  EXPECT_EQ(context.sheet.current_query, select_all_statement("二月"));
   EXPECT_EQ(context.main_grid.cell_text(1, 1), "赵六");
-  EXPECT_EQ(globals().free_edit_mode, 0);
+  EXPECT_EQ(context.sheet.free_edit_mode, 0);
   EXPECT_EQ(ini_read(ini, "peizhi", "dangqianbiao"), "二月");
   EXPECT_EQ(host.caption, "员工Vornetic——" + database + "——二月");
   EXPECT_TRUE(testing::process_until([] { return live_window<OpenSheetWindow>() == nullptr; }));
@@ -163,13 +164,13 @@ TEST_F(OpenSheet, OnlyAnAdministratorTableOrNoPasswordGivesAnEmptyList) {
   for (const bool remembered : {true, false}) {
     ASSERT_TRUE(write_remembered_password(ini, "员工", remembered ? "pw" : ""));
     context.attendance_db.db_close();  // closed: only the remembered password can open it
-    globals().current_table = "before";
+    context.sheet.current_table = "before";
     OpenSheetWindow* w = load_window<OpenSheetWindow>(nullptr, false, context);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->sheet_combo->count(), 0);
     EXPECT_EQ(context.attendance_db.is_open(), remembered);
     w->open_button->click();
-    EXPECT_EQ(globals().current_table, "before") << "an empty choice does nothing";
+    EXPECT_EQ(context.sheet.current_table, "before") << "an empty choice does nothing";
     EXPECT_TRUE(w->isVisible());
     w->close();
     testing::process_until([] { return live_window<OpenSheetWindow>() == nullptr; });

@@ -110,7 +110,7 @@ TEST_F(RestoreBackupWindowTest, MissingBackupNamesTheChosenOneAndChangesNothing)
                                             {"昨天备份考勤数据库不存在", kIconNone},
                                             {"前天备份考勤数据库不存在", kIconNone},
                                             {"找不到手动备份的考勤数据库", kIconNone}}));
-  EXPECT_EQ(globals().current_database_path, current);
+  EXPECT_EQ(context.current_database_path, current);
   EXPECT_EQ(context.attendance_db.open_path(), current);
   EXPECT_EQ(grid_names(), std::vector<std::string>{"张三"});
   EXPECT_NE(live_window<RestoreBackupWindow>(), nullptr);
@@ -158,9 +158,9 @@ TEST_F(RestoreBackupWindowTest, FailuresAreReportedAndKeepTheEarlierFiles) {
   const std::string default_bytes = read_bytes(default_file());
   RestoreBackupWindow& w = window();
 
-  globals().current_database_path = program_file("不存在.mdb");
+  context.current_database_path = program_file("不存在.mdb");
   w.backup_button->click();
-  globals().current_database_path = program_file("坏.mdb");
+  context.current_database_path = program_file("坏.mdb");
   write_bytes(program_file("坏.mdb"), "");
   w.backup_button->click();
   write_bytes(program_file("BFqd.bak"), "not a database");
@@ -199,7 +199,7 @@ TEST_F(RestoreBackupWindowTest, ARestoredFileNoKnownPasswordOpensAsksForItsPassw
        {{"打开失败", kIconWarning}}},
       {"cancelled", [](AdminLoginWindow& w) { w.cancel_button->click(); }, false, {}},
   };
-  globals().settings_path = program_file("kqbpz.ini");
+  context.settings_path = program_file("kqbpz.ini");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (const std::string& file : {default_file(), program_file("BFqd.bak")})
@@ -221,7 +221,7 @@ TEST_F(RestoreBackupWindowTest, ARestoredFileNoKnownPasswordOpensAsksForItsPassw
     EXPECT_EQ(login_file, "管理员登录") << "the login window was shown";
     EXPECT_EQ(context.attendance_db.is_open(), c.opens);
     EXPECT_EQ(grid_names(), std::vector<std::string>{c.opens ? "外来" : "默认"});
-    EXPECT_EQ(globals().current_database_path, default_file());
+    EXPECT_EQ(context.current_database_path, default_file());
     context.attendance_db.db_close();
   }
 }
@@ -247,7 +247,7 @@ TEST_F(RestoreBackupWindowTest, SaveAsAsksForATargetAndReportsTheCopy) {
             (std::vector<Shown>{{"保存成功", kIconInformation}, {"保存失败", kIconWarning}}))
       << "a cancelled dialog shows nothing";
   EXPECT_EQ(names_in(chosen), std::vector<std::string>{"张三"});
-  EXPECT_EQ(globals().current_database_path, current);
+  EXPECT_EQ(context.current_database_path, current);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ class CellArithmetic : public testing::RecordsTest {
  protected:
   void SetUp() override {
     RecordsTest::SetUp();
-    globals().free_edit_mode = 1;
+    context.sheet.free_edit_mode = 1;
   }
   GridModel& grid() { return context.main_grid; }
   std::vector<Shown> shown() const { return messages_shown(responder); }
@@ -194,7 +194,7 @@ TEST_F(CellArithmetic, ColumnArithmeticRefusesWhileBoundAndForFewerThanThreeColu
     if (c.selection)
       select(c.selection->first_row, c.selection->first_column, c.selection->last_row,
              c.selection->last_column);
-    globals().free_edit_mode = c.free_mode;
+    context.sheet.free_edit_mode = c.free_mode;
     const Rows before = grid_rows(grid());
     responder.clear_shown();
     column_arithmetic(context, kArithmeticAdd, prompts);
@@ -239,7 +239,7 @@ class BoundSheetArithmetic : public CellArithmetic {
         "update [一月] set [加班时长]=1.5,[加班时间]='12:30-13:30' where [ID]=1"));
     ASSERT_TRUE(context.attendance_db.db_execute("update [一月] set [加班时长]=2 where [ID]=2"));
     fill_grid_from_records(context);
-    globals().free_edit_mode = 0;
+    context.sheet.free_edit_mode = 0;
   }
 };
 
@@ -362,8 +362,7 @@ TEST_F(BoundSheetArithmetic, AnEditAfterwardsComparesWithTheComputedText) {
   apply(kArithmeticAdd, "1");
   ASSERT_EQ(grid().cell_text(1, 3), "9");
   // The user types the old value back into the cell the cursor still stands on.
-  grid().set_cell_text(1, 3, "8");
-  write_back_cell_edit(context);
+  type_over(1, 3, "8");
   EXPECT_EQ(column("正班工时"), (std::vector<std::string>{"8", "8"}));
 }
 

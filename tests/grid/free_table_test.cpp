@@ -27,7 +27,7 @@ class FreeTable : public ::testing::Test {
  protected:
   void SetUp() override {
     init_globals();
-    globals().free_edit_mode = 1;
+    context.sheet.free_edit_mode = 1;
     fill_grid(grid(), kTable);
   }
   void TearDown() override { free_globals(); }
@@ -49,7 +49,7 @@ class FreeTable : public ::testing::Test {
 TEST_F(FreeTable, StructuralCommandsRefuseWhileASheetIsBound) {
   grid().set_cursor(2, 2);
   grid().set_selection(1, 1, 2, 3);
-  globals().free_edit_mode = 0;
+  context.sheet.free_edit_mode = 0;
   const std::string before = grid_file_bytes(grid());
   const std::pair<const char*, std::function<void()>> commands[] = {
       {"添加列", [&] { add_grid_column(context, 1, prompts); }},
@@ -253,7 +253,7 @@ TEST_F(FreeTable, SplittingWorksInBothModesAndSilently) {
     fill_grid(grid(), kTable);
     grid().merge_cells(1, 1, 2, 2);
     if (c.cursor) grid().set_cursor(c.cursor->first, c.cursor->second);
-    globals().free_edit_mode = c.free_mode;
+    context.sheet.free_edit_mode = c.free_mode;
     split_cursor_cell(context);
     EXPECT_EQ(grid().merges(), c.merges_after);
     EXPECT_TRUE(responder.shown().empty());
@@ -282,8 +282,8 @@ class GridFiles : public FreeTable {
 };
 
 TEST_F(GridFiles, ASavedGridLoadsBackWholeAndLoadingUnbindsTheSheet) {
-  globals().free_edit_mode = 0;
-  globals().current_table = "一月";
+  context.sheet.free_edit_mode = 0;
+  context.sheet.current_table = "一月";
   responder.answer_file(QString::fromStdString(path));
   save_main_grid_file(context, prompts);
   ASSERT_EQ(dialogs().size(), 1u);
@@ -291,7 +291,7 @@ TEST_F(GridFiles, ASavedGridLoadsBackWholeAndLoadingUnbindsTheSheet) {
   EXPECT_EQ(dialogs()[0].title, "保存");
   EXPECT_EQ(dialogs()[0].filter, "考勤表(*.kqb)|*.kqb");
   EXPECT_EQ(dialogs()[0].default_extension, "kqb");
-  EXPECT_EQ(globals().free_edit_mode, 0) << "saving keeps the sheet bound";
+  EXPECT_EQ(context.sheet.free_edit_mode, 0) << "saving keeps the sheet bound";
 
   grid().grid_reset();
   grid().set_rows(2);
@@ -304,8 +304,8 @@ TEST_F(GridFiles, ASavedGridLoadsBackWholeAndLoadingUnbindsTheSheet) {
   EXPECT_EQ(grid_file_bytes(grid()), saved);
   EXPECT_EQ(grid().column_width(3), 133);
   EXPECT_EQ(grid().row_height(2), 41);
-  EXPECT_EQ(globals().free_edit_mode, 1);
-  EXPECT_EQ(globals().current_table, "一月");
+  EXPECT_EQ(context.sheet.free_edit_mode, 1);
+  EXPECT_EQ(context.sheet.current_table, "一月");
   EXPECT_TRUE(shown().empty()) << "saving and loading report nothing";
 
   // Unbound now, the structural commands work on the loaded grid.
@@ -332,7 +332,7 @@ TEST_F(GridFiles, CancelOrAnUnreadableFileChangesNothingButTheMode) {
   }();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    globals().free_edit_mode = 0;
+    context.sheet.free_edit_mode = 0;
     if (c.file_bytes) {
       std::ofstream out(path, std::ios::binary | std::ios::trunc);
       out << (c.file_bytes->empty() ? other_grid.substr(0, other_grid.size() / 2) : *c.file_bytes);
@@ -340,7 +340,7 @@ TEST_F(GridFiles, CancelOrAnUnreadableFileChangesNothingButTheMode) {
     responder.answer_file(c.file_bytes ? QString::fromStdString(path) : QString());
     open_main_grid_file(context, prompts);
     EXPECT_EQ(grid_file_bytes(grid()), saved);
-    EXPECT_EQ(globals().free_edit_mode, c.mode_after);
+    EXPECT_EQ(context.sheet.free_edit_mode, c.mode_after);
     EXPECT_TRUE(shown().empty());
   }
 }

@@ -2,21 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include "session/program_context.h"
+
 namespace vn {
 namespace {
 
-TEST(Globals, InitStartsAfreshAndFreeingTwiceIsHarmless) {
+TEST(Globals, FreeingTwiceIsHarmless) {
   init_globals();
-  globals().current_table = "一月";
-  globals().grid_cursor = {3, 4};
   free_globals();
+  free_globals();
+}
 
-  init_globals();
-  EXPECT_TRUE(globals().current_table.empty());
-  EXPECT_EQ(globals().grid_cursor.row, 0);
-  EXPECT_EQ(globals().grid_cursor.column, 0);
-  free_globals();
-  free_globals();  // harmless twice
+// The sheet state of a run starts with no sheet, bound mode and the cursor at the top left.
+TEST(ProgramContext, StartsWithoutASheetAndTheCursorAtTheTopLeft) {
+  const ProgramContext context;
+  EXPECT_EQ(context.sheet.free_edit_mode, 0);
+  EXPECT_TRUE(context.sheet.current_table.empty());
+  EXPECT_TRUE(context.sheet.current_query.empty());
+  EXPECT_EQ(context.sheet.grid_cursor.row, 0);
+  EXPECT_EQ(context.sheet.grid_cursor.column, 0);
+  EXPECT_TRUE(context.sheet.grid_cursor_text.empty());
+  EXPECT_TRUE(context.current_database_path.empty());
+  EXPECT_TRUE(context.settings_path.empty());
 }
 
 }  // namespace

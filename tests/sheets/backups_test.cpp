@@ -122,18 +122,18 @@ TEST_F(Backups, SaveAsReplacesAChosenFileAndKeepsWorkingOnTheCurrentOne) {
   ASSERT_TRUE(save_database_as(context, chosen));
   EXPECT_EQ(names_in(chosen), (std::vector<std::string>{"张三", "李四"}))
       << "the copy carries the database password with it";
-  EXPECT_EQ(globals().current_database_path, current);
+  EXPECT_EQ(context.current_database_path, current);
   EXPECT_EQ(context.attendance_db.open_path(), current);
 
   EXPECT_FALSE(save_database_as(context, program_file("无此目录/另存.mdb")));
-  globals().current_database_path = program_file("不存在.mdb");
+  context.current_database_path = program_file("不存在.mdb");
   EXPECT_FALSE(save_database_as(context, chosen));
   EXPECT_EQ(names_in(chosen), (std::vector<std::string>{"张三", "李四"}));
 }
 
 TEST_F(Backups, ManualBackupCopiesTheCurrentDatabase) {
   const std::string backup = program_file("BFsd.bak");
-  globals().current_database_path = program_file("不存在.mdb");
+  context.current_database_path = program_file("不存在.mdb");
   EXPECT_EQ(make_manual_backup(context), BackupResult::database_missing);
   EXPECT_FALSE(std::filesystem::exists(backup));
 
@@ -189,7 +189,7 @@ TEST_F(Backups, RestoreMakesTheDefaultFileCurrentEvenFromAnotherDatabase) {
   add_record("备份以后");
 
   ASSERT_EQ(restore_backup(context, BackupKind::manual), RestoreResult::restored);
-  EXPECT_EQ(globals().current_database_path, default_file());
+  EXPECT_EQ(context.current_database_path, default_file());
   EXPECT_EQ(names_in(default_file()), (std::vector<std::string>{"张三", "李四"}));
   EXPECT_EQ(grid_names(), (std::vector<std::string>{"张三", "李四"}));
   EXPECT_EQ(names_in(other), (std::vector<std::string>{"张三", "李四", "备份以后"}));
@@ -205,7 +205,7 @@ TEST_F(Backups, RestoredFileWithAnotherPasswordLeavesTheConnectionClosedAndTheGr
   ASSERT_EQ(restore_backup(context, BackupKind::manual), RestoreResult::restored);
   EXPECT_FALSE(context.attendance_db.is_open());
   EXPECT_EQ(grid_names(), std::vector<std::string>{"默认"});
-  EXPECT_EQ(globals().current_database_path, default_file());
+  EXPECT_EQ(context.current_database_path, default_file());
   EXPECT_EQ(names_in(default_file(), "别的密码"), std::vector<std::string>{"外来"});
 }
 
@@ -225,9 +225,9 @@ TEST_F(Backups, RestoredFileOpensWithTheRememberedOrTheOpenConnectionsPassword) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     context.builtin_database_password = c.builtin;
-    globals().settings_path = program_file("kqbpz.ini");
+    context.settings_path = program_file("kqbpz.ini");
     // A plain value is read as it stands.
-    ASSERT_TRUE(ini_write(globals().settings_path, "kmima", "lumosj", c.remembered));
+    ASSERT_TRUE(ini_write(context.settings_path, "kmima", "lumosj", c.remembered));
     const std::string other = program_file("其他.mdb");
     for (const std::string& file : {other, program_file("BFsd.bak")})
       for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix);
@@ -257,7 +257,7 @@ TEST_F(Backups, MissingOrDamagedBackupChangesNothing) {
   EXPECT_EQ(restore_backup(context, BackupKind::day_before), RestoreResult::failed);
 
   EXPECT_EQ(read_bytes(default_file()), default_bytes);
-  EXPECT_EQ(globals().current_database_path, other);
+  EXPECT_EQ(context.current_database_path, other);
   EXPECT_EQ(context.attendance_db.open_path(), other);
   EXPECT_EQ(grid_names(), std::vector<std::string>{"张三"});
   add_record("李四");

@@ -20,10 +20,7 @@ class CellWriteBack : public testing::RecordsTest {
   void edit(int row, int col, const std::string& new_text,
             std::optional<std::string> arrival = std::nullopt) {
     if (arrival) context.main_grid.set_cell_text(row, col, *arrival);
-    globals().grid_cursor = {row, col};
-    globals().grid_cursor_text = cell(row, col);
-    context.main_grid.set_cell_text(row, col, new_text);
-    write_back_cell_edit(context);
+    type_over(row, col, new_text);
   }
 };
 
@@ -85,7 +82,7 @@ TEST_F(CellWriteBack, WritesTheCellOrPutsTheEarlierTextBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     open_fresh_sheet({{"张三"}, {"李四"}});
-    globals().free_edit_mode = c.free_mode;
+    context.sheet.free_edit_mode = c.free_mode;
     if (c.id_cell) context.main_grid.set_cell_text(c.row, 0, *c.id_cell);
     edit(c.row, c.col, c.new_text, c.arrival);
     EXPECT_EQ(cell(c.row, c.col), c.cell_after);
@@ -123,8 +120,8 @@ TEST_F(CellWriteBack, AnEditedDateUpdatesTheYearMonthAndDayItNames) {
 // Enter leaves the cursor on the cell: each further edit there compares with, and on failure
 // returns to, what the record holds after the edit before it.
 TEST_F(CellWriteBack, FurtherEditsUnderAStillCursorFollowTheStoredValue) {
-  globals().grid_cursor = {1, 3};
-  globals().grid_cursor_text = cell(1, 3);
+  context.main_grid.set_cursor(1, 3);
+  note_grid_cursor(context);
   // What is typed, then what the cell shows and the record holds afterwards: "8" goes back to
   // the text of arrival, and a refused text brings back the value stored last.
   const std::pair<const char*, const char*> steps[] = {
@@ -132,18 +129,16 @@ TEST_F(CellWriteBack, FurtherEditsUnderAStillCursorFollowTheStoredValue) {
   };
   for (const auto& [typed, stored] : steps) {
     SCOPED_TRACE(typed);
-    context.main_grid.set_cell_text(1, 3, typed);
-    write_back_cell_edit(context);
+    type_over(1, 3, typed);
     EXPECT_EQ(cell(1, 3), stored);
     EXPECT_EQ(column("正班工时")[0], stored);
-    EXPECT_EQ(globals().grid_cursor_text, stored);
+    EXPECT_EQ(context.sheet.grid_cursor_text, stored);
   }
   // A date: the text and the numbers it names follow each edit.
-  globals().grid_cursor = {1, kDateColumn};
-  globals().grid_cursor_text = cell(1, kDateColumn);
+  context.main_grid.set_cursor(1, kDateColumn);
+  note_grid_cursor(context);
   for (const char* date : {"2019年1月5日", "2024年3月1日", "2019年1月5日"}) {
-    context.main_grid.set_cell_text(1, kDateColumn, date);
-    write_back_cell_edit(context);
+    type_over(1, kDateColumn, date);
     EXPECT_EQ(column("日期")[0], date);
   }
   EXPECT_EQ(column("年")[0], "2019");

@@ -143,7 +143,7 @@ TEST_F(RecordCommands, TheBlankRecordIsDatedTodayAndTakenOnce) {
   EXPECT_EQ(column("ID").size(), 2u);
 
   log.shown.clear();
-  globals().free_edit_mode = 1;
+  context.sheet.free_edit_mode = 1;
   add_blank_record(context, log.fn());
   EXPECT_EQ(log.shown, (std::vector<RecordNotice>{
                            {"请打开考勤表后再执行此操作。", "提示：", kNoticeInformation, false}}));
@@ -154,10 +154,9 @@ TEST_F(RecordCommands, ARowWrittenUnderTheCursorBecomesItsComparisonText) {
   context.main_grid.set_cursor(1, 1);
   note_grid_cursor(context);
   ASSERT_TRUE(insert_attendance_record(context, entered("张三"), log.fn()));
-  EXPECT_EQ(globals().grid_cursor_text, "张三");
+  EXPECT_EQ(context.sheet.grid_cursor_text, "张三");
   // An edit that fails now restores the name the cell shows, not the empty text it had.
-  context.main_grid.set_cell_text(1, 1, std::string(21, 'x'));
-  write_back_cell_edit(context);
+  type_over(1, 1, std::string(21, 'x'));
   EXPECT_EQ(cell(1, 1), "张三");
 }
 
@@ -173,18 +172,18 @@ TEST_F(RecordCommands, DeletingTheCursorRecordMovesTheCursorToTheNextRecord) {
   EXPECT_EQ(grid.rows(), 3);
   EXPECT_EQ(grid.cursor_row(), 2);
   EXPECT_EQ(grid.cursor_column(), 1);
-  EXPECT_EQ(globals().grid_cursor_text, "王五") << "the cursor text follows the row moved up";
+  EXPECT_EQ(context.sheet.grid_cursor_text, "王五") << "the cursor text follows the row moved up";
 
   delete_cursor_record(context, log.fn());  // the last row: the new last row is selected
   EXPECT_EQ(column("姓名"), std::vector<std::string>{"张三"});
   EXPECT_EQ(grid.cursor_row(), 1);
-  EXPECT_EQ(globals().grid_cursor_text, "张三");
+  EXPECT_EQ(context.sheet.grid_cursor_text, "张三");
 
   delete_cursor_record(context, log.fn());  // no record row left: no cursor
   EXPECT_TRUE(column("姓名").empty());
   EXPECT_EQ(grid.rows(), 1);
   EXPECT_EQ(grid.cursor_row(), -1);
-  EXPECT_EQ(globals().grid_cursor.row, -1);
+  EXPECT_EQ(context.sheet.grid_cursor.row, -1);
   EXPECT_TRUE(log.shown.empty());
 }
 
@@ -205,7 +204,7 @@ TEST_F(RecordCommands, RefusedCursorDeletionsChangeNothing) {
     SCOPED_TRACE(c.what);
     open_fresh_sheet({{"张三"}, {"李四"}});
     log.shown.clear();
-    globals().free_edit_mode = c.free_mode;
+    context.sheet.free_edit_mode = c.free_mode;
     if (c.row < 0)
       context.main_grid.clear_cursor();
     else
@@ -244,7 +243,7 @@ TEST_F(RecordCommands, DeletingByConditionsRefreshesTheCurrentQuery) {
     SCOPED_TRACE(c.what);
     open_fresh_sheet(records);
     log.shown.clear();
-    globals().current_query = "select * from [一月] where [姓名]='张三'";
+    context.sheet.current_query = "select * from [一月] where [姓名]='张三'";
     ASSERT_TRUE(delete_specified_records(context, c.conditions, log.fn()));
     EXPECT_EQ(column("日期"), c.left);
     EXPECT_TRUE(log.shown.empty());
@@ -293,7 +292,7 @@ TEST_F(RecordCommands, ClearingAsksFirst) {
   log.shown.clear();
   log.answers = {kNoticeYes};
   context.main_grid.set_cell_text(1, 1, "kept");
-  globals().current_table = "没有这张表";
+  context.sheet.current_table = "没有这张表";
   clear_sheet(context, log.fn());
   EXPECT_EQ(log.shown.back(), (RecordNotice{"清空清空考勤表失败", "", kNoticeNoIcon, false}));
   EXPECT_EQ(cell(1, 1), "kept");
@@ -327,10 +326,9 @@ TEST_F(RecordCommands, RefillingTheGridRenewsTheCursorsComparisonText) {
     note_grid_cursor(context);
     c.command();
     ASSERT_EQ(cell(1, 3), c.shown);
-    EXPECT_EQ(globals().grid_cursor_text, c.shown);
+    EXPECT_EQ(context.sheet.grid_cursor_text, c.shown);
 
-    context.main_grid.set_cell_text(1, 3, "8");  // 张三's old hours typed over 李四's
-    write_back_cell_edit(context);
+    type_over(1, 3, "8");  // 张三's old hours typed over 李四's
     const std::vector<std::string> stored =
         c.shown.empty() ? std::vector<std::string>{} : std::vector<std::string>{"8"};
     EXPECT_EQ(column("正班工时"), stored);
@@ -349,10 +347,7 @@ TEST_F(RecordCommands, QuotesAndBracketsInNamesAreStoredAndFoundExactly) {
   EXPECT_FALSE(insert_attendance_record(context, entered(name, "2024年5月4日"), log.fn()));
   EXPECT_EQ(log.texts(), std::vector<std::string>{"为此姓名的员工已经添加过"});
 
-  globals().grid_cursor = {2, 1};
-  globals().grid_cursor_text = name;
-  context.main_grid.set_cell_text(2, 1, "x']y");
-  write_back_cell_edit(context);
+  type_over(2, 1, "x']y");
   EXPECT_EQ(column("姓名")[1], "x']y");
 
   ASSERT_TRUE(delete_specified_records(context, {"x']y", "", "", ""}, log.fn()));
@@ -364,7 +359,7 @@ TEST_F(RecordCommands, NoRecordThatWasReportedStoredIsLostWhenTheProgramIsKilled
   // every third write a cell edit of the first record's 正班工时 written back as n.
   testing::CheapKeyDerivation cheap_keys;
   open_sheet({{.name = "首"}});
-  const std::string table = globals().current_table;
+  const std::string table = context.sheet.current_table;
   const std::string reset_first =
       "update " + bracketed_identifier(table) + " set [正班工时] = 0 where [ID] = 1";
   ASSERT_TRUE(context.attendance_db.db_execute(reset_first));

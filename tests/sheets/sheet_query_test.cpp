@@ -73,7 +73,7 @@ TEST_F(Query, FiltersByNameAndDateAndEndsWithTotals) {
     }
     EXPECT_EQ(cell(0, 10), "请假时间");
     const QueryStatement statement = build_query_statement(testing::kSheet, c.boxes);
-    EXPECT_EQ(globals().current_query,
+    EXPECT_EQ(context.sheet.current_query,
               statement.compares_number_with_text ? std::string() : statement.sql);
   }
 }
@@ -111,13 +111,13 @@ TEST_F(Query, ADateBoxWithoutANumberFailsNowAndOnEveryReRun) {
   for (const QueryBoxes& boxes : cases) {
     SCOPED_TRACE(boxes.year + "/" + boxes.month + "/" + boxes.day);
     context.main_grid.set_cell_text(1, 1, "old");
-    globals().free_edit_mode = 1;
+    context.sheet.free_edit_mode = 1;
     EXPECT_EQ(run_attendance_query(context, boxes), 0);
-    EXPECT_EQ(globals().free_edit_mode, 1) << "a query that did not run binds nothing";
+    EXPECT_EQ(context.sheet.free_edit_mode, 1) << "a query that did not run binds nothing";
     EXPECT_EQ(cell(0, 1), "姓名");
     EXPECT_EQ(cell(1, 1), "");
     EXPECT_EQ(cell(2, 1), "");
-    EXPECT_FALSE(context.attendance_db.db_query(globals().current_query));
+    EXPECT_FALSE(context.attendance_db.db_query(context.sheet.current_query));
     context.main_grid.set_cell_text(1, 1, "shown since");
     requery_into_grid(context);
     EXPECT_EQ(cell(1, 1), "shown since");

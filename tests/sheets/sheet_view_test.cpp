@@ -28,28 +28,27 @@ class FakeHost : public MainWindowHost {
 class SheetView : public ::testing::Test {
  protected:
   void SetUp() override {
-    init_globals();
     context.host = &host;
-    globals().settings_path = folder.file("kqbpz.ini");
-    globals().current_database_path = database;
+    context.settings_path = folder.file("kqbpz.ini");
+    context.current_database_path = database;
   }
   void TearDown() override {
     // Every routine gives back the record sets it opened.
     EXPECT_EQ(context.attendance_db.open_record_sets(), 0u);
-    free_globals();
   }
 
   void open(const std::string& table) {
     ASSERT_TRUE(context.attendance_db.db_open(database, "", "pw"));
-    globals().current_table = table;
+    context.sheet.current_table = table;
   }
   std::string cell(int row, int column) const { return context.main_grid.cell_text(row, column); }
   // The user types the text over the cell, as the grid's edit event then writes it back.
   void edit(int row, int column, const std::string& text) {
     context.main_grid.set_cursor(row, column);
     note_grid_cursor(context);
+    const std::string old_text = cell(row, column);
     context.main_grid.set_cell_text(row, column, text);
-    write_back_cell_edit(context);
+    write_back_cell_edit(context, row, column, old_text);
   }
   std::string stored_name(int id) {
     const RecordSet rs =
@@ -96,11 +95,11 @@ TEST_F(SheetView, RefillingUnderAStillCursorNotesTheCellAfresh) {
   reload_sheet(context);
   context.main_grid.set_cursor(1, 1);
   note_grid_cursor(context);
-  ASSERT_EQ(globals().grid_cursor_text, "张三");
+  ASSERT_EQ(context.sheet.grid_cursor_text, "张三");
   ASSERT_TRUE(context.attendance_db.db_execute("delete from [一月] where [姓名]=?", {"张三"}));
   reload_sheet(context);
   EXPECT_EQ(cell(1, 1), "李四");
-  EXPECT_EQ(globals().grid_cursor_text, "李四") << "an edit here compares with what it shows";
+  EXPECT_EQ(context.sheet.grid_cursor_text, "李四") << "an edit here compares with what it shows";
 }
 
 TEST_F(SheetView, MoreRecordsThanRowsAppendRowsInOrder) {
@@ -175,21 +174,21 @@ TEST_F(SheetView, ASheetPastTheRowLimitShowsWhatFitsTotalsEveryRecordAndStillWri
 TEST_F(SheetView, FailedStatementsLeaveTheEmptyLayoutOrTheGridAsItWas) {
   ASSERT_TRUE(testing::make_sheet(database, "pw", "表", {Record{"王五"}}));
   open("表");
-  globals().current_query = select_all_statement("表");
+  context.sheet.current_query = select_all_statement("表");
   requery_into_grid(context);
   EXPECT_EQ(cell(1, 1), "王五");
 
-  globals().current_query = select_all_statement("没有这张表");
+  context.sheet.current_query = select_all_statement("没有这张表");
   requery_into_grid(context);
   EXPECT_EQ(cell(1, 1), "王五") << "a failed re-query keeps the grid";
 
   close_database(context);
-  EXPECT_EQ(globals().free_edit_mode, 1);
+  EXPECT_EQ(context.sheet.free_edit_mode, 1);
   EXPECT_EQ(cell(1, 1), "王五") << "closing keeps the records as a free table";
   reload_sheet(context);
   EXPECT_EQ(cell(1, 1), "") << "the refresh fails on the closed connection";
   EXPECT_EQ(cell(0, 1), "姓名");
-  EXPECT_EQ(globals().free_edit_mode, 1) << "only binding a sheet leaves free-table mode";
+  EXPECT_EQ(context.sheet.free_edit_mode, 1) << "only binding a sheet leaves free-table mode";
 }
 
 TEST_F(SheetView, MonthStatementPicksTheMonthOfAnyYear) {
@@ -206,16 +205,16 @@ TEST_F(SheetView, MonthStatementPicksTheMonthOfAnyYear) {
 }
 
 TEST_F(SheetView, BindingNamesTheSheetAndStoresItUnlessTold) {
-  globals().free_edit_mode = 1;
-  globals().current_table = "二月";
+  context.sheet.free_edit_mode = 1;
+  context.sheet.current_table = "二月";
   bind_current_sheet(context, true);
   EXPECT_EQ(host.caption, "员工Vornetic——" + database + "——二月");
-  EXPECT_EQ(globals().free_edit_mode, 0);
-  EXPECT_EQ(ini_read(globals().settings_path, "peizhi", "dangqianbiao", "none"), "none");
+  EXPECT_EQ(context.sheet.free_edit_mode, 0);
+  EXPECT_EQ(ini_read(context.settings_path, "peizhi", "dangqianbiao", "none"), "none");
 
-  globals().current_table = "三月";
+  context.sheet.current_table = "三月";
   bind_current_sheet(context);
-  EXPECT_EQ(ini_read(globals().settings_path, "peizhi", "dangqianbiao", "none"), "三月");
+  EXPECT_EQ(ini_read(context.settings_path, "peizhi", "dangqianbiao", "none"), "三月");
 }
 
 }  // namespace

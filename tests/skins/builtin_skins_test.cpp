@@ -161,7 +161,7 @@ class SkinContrast : public testing::RecordsTest {
   void SetUp() override {
     RecordsTest::SetUp();
     open_sheet({{"张三"}, {"李四"}});
-    globals().settings_path = folder.file("kqbpz.ini");
+    context.settings_path = folder.file("kqbpz.ini");
   }
   void TearDown() override {
     qApp->setStyleSheet(QString());
@@ -203,13 +203,13 @@ class SkinContrast : public testing::RecordsTest {
         {"AddRecordWindow", [&] { return load_window<AddRecordWindow>(nullptr, false, context); }},
         {"AddHoursWindow",
          [&] {
-           return load_window<AddHoursWindow>(nullptr, false, context.attendance_db,
-                                              globals().settings_path, [] {});
+           return load_window<AddHoursWindow>(nullptr, false, context, context.settings_path,
+                                              [] {});
          }},
         {"GridAppearanceWindow",
          [&] {
            return load_window<GridAppearanceWindow>(nullptr, false, context.main_grid,
-                                                    globals().settings_path);
+                                                    context.settings_path);
          }},
         {"CellPropertiesWindow",
          [&] { return load_window<CellPropertiesWindow>(nullptr, false, context.main_grid); }},
@@ -221,8 +221,9 @@ class SkinContrast : public testing::RecordsTest {
          [&] { return load_window<RestoreBackupWindow>(nullptr, false, context); }},
         {"WageWindow", [&] { return load_window<WageWindow>(nullptr, false, context); }},
         {"AdminLoginWindow",
-         [&] { return load_window<AdminLoginWindow>(nullptr, false, database, login); }},
-        {"NewSheetWindow", [&] { return load_window<NewSheetWindow>(nullptr, false, new_sheet); }},
+         [&] { return load_window<AdminLoginWindow>(nullptr, false, context, database, login); }},
+        {"NewSheetWindow",
+         [&] { return load_window<NewSheetWindow>(nullptr, false, context, new_sheet); }},
         {"ChoiceBoxWindow",
          [&] {
            return load_window<ChoiceBoxWindow>(nullptr, false, ChoiceBoxRequest{},

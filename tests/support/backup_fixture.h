@@ -58,10 +58,9 @@ class BackupFixture : public ::testing::Test {
   // Opens the file as the current database and shows its sheet, as start-up does.
   void open_current(const std::string& path, const std::string& password = kBuiltinPassword) {
     ASSERT_TRUE(context.attendance_db.db_open(path, "", password)) << path;
-    Globals& g = globals();
-    g.current_database_path = path;
-    g.current_table = kSheet;
-    g.current_query = select_all_statement(kSheet);
+    context.current_database_path = path;
+    context.sheet.current_table = kSheet;
+    context.sheet.current_query = select_all_statement(kSheet);
     fill_grid_from_records(context);
   }
 

@@ -28,7 +28,8 @@ struct Stored {
 
 class HoursSheet {
  public:
-  HoursSheet() {
+  // The sheet is opened in `connection` when one is given, else in a connection of its own.
+  explicit HoursSheet(AttendanceDb* connection = nullptr) : db(connection ? *connection : own_db_) {
     path_ = folder_.file("kq.mdb");
     EXPECT_TRUE(create_database_table(db, path_, kSheet, kSheetColumnList, "口令", false));
     EXPECT_TRUE(db.db_open(path_, "", "口令"));
@@ -64,9 +65,10 @@ class HoursSheet {
     return out;
   }
 
-  AttendanceDb db;
+  AttendanceDb& db;
 
  private:
+  AttendanceDb own_db_;
   TempFolder folder_;
   std::string path_;
 };

@@ -13,6 +13,7 @@
 #include "platform/text/clock.h"
 #include "session/globals.h"
 #include "session/program_context.h"
+#include "sheets/cell_write_back.h"
 #include "sheets/database_file.h"
 #include "sheets/record_commands.h"
 #include "sheets/sheet_view.h"
@@ -71,13 +72,13 @@ class RecordsTest : public ::testing::Test {
     ASSERT_TRUE(create_database_table(context.attendance_db, database, table, kSheetColumnList,
                                       "pw", std::filesystem::exists(database)));
     ASSERT_TRUE(context.attendance_db.db_open(database, "", "pw"));
-    globals().current_table = table;
+    context.sheet.current_table = table;
     for (const Stored& r : records)
       ASSERT_TRUE(context.attendance_db.db_execute(
           "insert into " + bracketed_identifier(table) +
               " ([姓名],[日期],[正班工时],[年],[月],[日]) values (?,?,?,?,?,?)",
           {r.name, r.date_text, r.regular, r.year, r.month, r.day}));
-    globals().current_query = select_all_statement(table);
+    context.sheet.current_query = select_all_statement(table);
     fill_grid_from_records(context);
   }
 
@@ -101,8 +102,8 @@ class RecordsTest : public ::testing::Test {
     const CliResult made = run_sqlcipher_cli(database, script, folder.file("make.sql"));
     ASSERT_EQ(made.exit_code, 0) << made.output;
     ASSERT_TRUE(context.attendance_db.db_open(database, "", "pw"));
-    globals().current_table = table;
-    globals().current_query = select_all_statement(table);
+    context.sheet.current_table = table;
+    context.sheet.current_query = select_all_statement(table);
     fill_grid_from_records(context);
   }
 
@@ -113,11 +114,18 @@ class RecordsTest : public ::testing::Test {
     if (!reader.db_open(database, "", "pw")) return {"(cannot open)"};
     const RecordSet rs =
         reader.db_query("select " + bracketed_identifier(name) + " from " +
-                        bracketed_identifier(globals().current_table) + " order by [ID]");
+                        bracketed_identifier(context.sheet.current_table) + " order by [ID]");
     for (; !reader.at_end(rs); reader.move_next(rs)) out.push_back(reader.field(rs, 1).to_text());
     return out;
   }
   std::string cell(int row, int col) const { return context.main_grid.cell_text(row, col); }
+  // The user types the text over the cell: as the grid commits an edit, the cell takes it and
+  // the write-back learns the cell and the text it showed before.
+  void type_over(int row, int col, const std::string& text) {
+    const std::string old_text = cell(row, col);
+    context.main_grid.set_cell_text(row, col, text);
+    write_back_cell_edit(context, row, col, old_text);
+  }
 
   TempFolder folder;
   std::string database = folder.file("考勤.mdb");

@@ -40,8 +40,8 @@ class SheetFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     init_globals();
-    globals().settings_path = folder.file("kqbpz.ini");
-    globals().current_table = kSheet;
+    context.settings_path = folder.file("kqbpz.ini");
+    context.sheet.current_table = kSheet;
     ASSERT_TRUE(create_database_table(context.attendance_db, path, kSheet, kSheetColumnList,
                                       kPassword, false));
     ASSERT_TRUE(context.attendance_db.db_open(path, "", kPassword));

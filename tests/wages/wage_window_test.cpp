@@ -36,7 +36,7 @@ class WageWindowTest : public testing::SheetFixture {
     window = nullptr;
   }
   std::string stored(const char* key) const {
-    return ini_read(globals().settings_path, "peizhi", key, "(missing)");
+    return ini_read(context.settings_path, "peizhi", key, "(missing)");
   }
   // Moves the focus away from the box, as pressing another control does.
   static void leave(QLineEdit* box, QWidget* next) {
@@ -72,7 +72,7 @@ TEST_F(WageWindowTest, OpensWithDefaultsAndThePreviousMonth) {
 }
 
 TEST_F(WageWindowTest, RatesAreStoredAsTheBoxesHoldThemWhenTheWindowCloses) {
-  ASSERT_TRUE(ini_write(globals().settings_path, "peizhi", "zhenban", "12"));
+  ASSERT_TRUE(ini_write(context.settings_path, "peizhi", "zhenban", "12"));
   ASSERT_NE(open_window(), nullptr);
   EXPECT_EQ(window->regular_rate_box->text(), "12");
   window->activateWindow();
