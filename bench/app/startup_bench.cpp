@@ -20,7 +20,6 @@
 #include "platform/profile/profile.h"
 #include "platform/text/clock.h"
 #include "platform/ui/modal.h"
-#include "session/globals.h"
 #include "sheets/grid_layouts.h"
 #include "sheets/sheet_view.h"
 #include "support/sheet_databases.h"
@@ -110,7 +109,6 @@ void read_straight_into(GridModel& grid, const Fixture& f, const char* sql) {
 // The program's own start-up: the main window loaded, the login answered, the month's records
 // in the grid. Returns the shown window, or null.
 MainWindow* start_up(ProgramContext& context, const Fixture& f) {
-  init_globals();
   context.program_folder = f.folder.file("");
   ModalResponder responder;
   responder.answer_window([](QWidget* w) {
@@ -180,7 +178,6 @@ BENCHMARK(BM_StartUpBesideBaseline)->Apply(at_every_size);
 // reload_sheet on a bound sheet beside the baseline reading all records into a grid.
 void BM_ReloadSheetBesideBaseline(benchmark::State& state) {
   const Fixture& f = fixture(static_cast<int>(state.range(0)));
-  init_globals();
   seconds program{}, baseline{};
   double bytes_per_record = 0;
   GridModel grid(kMainGridRows, 15);

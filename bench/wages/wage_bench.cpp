@@ -8,7 +8,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "session/globals.h"
 #include "session/program_context.h"
 #include "sheets/database_file.h"
 #include "sheets/sheet_view.h"
@@ -31,7 +30,6 @@ struct Sheet {
 
   Sheet() {
     if (folder.path().empty()) std::abort();
-    vn::init_globals();
     context.sheet.current_table = kTable;
     vn::AttendanceDb& db = context.attendance_db;
     if (!vn::create_database_table(db, path, kTable, vn::kSheetColumnList, kPassword, false) ||

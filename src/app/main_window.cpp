@@ -13,7 +13,6 @@
 
 #include "platform/gridctl/view/grid_view.h"
 #include "platform/ui/modal.h"
-#include "session/globals.h"
 #include "sheets/record_commands.h"
 #include "sheets/sheet_view.h"
 #include "update/update_session.h"

@@ -13,7 +13,6 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/window.h"
 #include "platform/xlsx/xlsx_workbook.h"
-#include "session/globals.h"
 #include "settings/program_config.h"
 #include "update/update_session.h"
 
@@ -83,7 +82,6 @@ void add_exit_routine(void (*routine)()) { exit_routines().push_back(routine); }
 void program_exit() {
   if (!exit_routine_due) return;
   exit_routine_due = false;
-  free_globals();
   xlsx_writer_exit();
   for (void (*routine)() : exit_routines()) routine();
 }
@@ -98,7 +96,6 @@ int program_start() {
 
 int program_start(const std::string& program_folder) {
   try {
-    init_globals();
     exit_routine_due = true;
     run_module_initialisers();
     // Shared with the update check, whose thread may outlive the exit routine.

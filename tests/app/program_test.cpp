@@ -34,7 +34,6 @@
 #include "platform/profile/profile.h"
 #include "platform/text/clock.h"
 #include "platform/text/text.h"
-#include "session/globals.h"
 #include "settings/remembered_passwords.h"
 #include "sheets/grid_layouts.h"
 #include "sheets/sheet_view.h"
@@ -83,7 +82,6 @@ std::function<void(QWidget*)> new_sheet(const std::string& path, const QString& 
 class StartUp : public ::testing::Test {
  protected:
   void SetUp() override {
-    init_globals();
     set_password_key_folder(folder.file("keys"));
     clock_set(DateTimeParts{2024, 3, 15, 9, 30, 0});
     context.program_folder = testing::folder_path(folder);
@@ -96,7 +94,6 @@ class StartUp : public ::testing::Test {
     qApp->setStyleSheet(QString());  // a skin stays on the whole application
     clock_set(std::nullopt);
     set_password_key_folder("");
-    free_globals();
   }
 
   MainWindow* start() {

@@ -19,7 +19,6 @@
 #include "platform/profile/profile.h"
 #include "platform/text/clock.h"
 #include "platform/ui/modal.h"
-#include "session/globals.h"
 #include "support/hours_sheet.h"
 
 namespace vn {
@@ -75,7 +74,6 @@ void answer_choice(ModalResponder& responder, int button, QStringList* seen = nu
 class AddHoursWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    init_globals();
     context.sheet.current_table = kSheet;
     AddHoursWindow::skip_confirmation = 0;
     AddHoursWindow::skip_added_notice = 0;

@@ -9,7 +9,6 @@
 #include "dialogs/new_sheet_window.h"
 #include "dialogs/open_sheet_window.h"
 #include "platform/profile/profile.h"
-#include "session/globals.h"
 #include "settings/remembered_passwords.h"
 #include "sheets/sheet_view.h"
 #include "support/sheet_databases.h"
@@ -23,7 +22,6 @@ using testing::drive;
 class LoginWindows : public ::testing::Test {
  protected:
   void SetUp() override {
-    init_globals();
     set_password_key_folder(folder.file("keys"));
     context.settings_path = ini;
     context.current_database_path = database;
@@ -31,7 +29,6 @@ class LoginWindows : public ::testing::Test {
   void TearDown() override {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     set_password_key_folder("");
-    free_globals();
   }
 
   // Opens the login window for the database; `fn` sees it as it opened and then leaves it.

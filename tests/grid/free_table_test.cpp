@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "platform/gridctl/grid_file.h"
-#include "session/globals.h"
 #include "support/grid_fixture.h"
 #include "support/temp_folder.h"
 
@@ -26,11 +25,9 @@ using testing::Shown;
 class FreeTable : public ::testing::Test {
  protected:
   void SetUp() override {
-    init_globals();
     context.sheet.free_edit_mode = 1;
     fill_grid(grid(), kTable);
   }
-  void TearDown() override { free_globals(); }
 
   GridModel& grid() { return context.main_grid; }
   std::vector<Shown> shown() const { return messages_shown(responder); }

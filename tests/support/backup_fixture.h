@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "session/globals.h"
 #include "session/program_context.h"
 #include "sheets/backups.h"
 #include "sheets/sheet_view.h"
@@ -22,13 +21,11 @@ inline constexpr const char* kSheet = "一月";
 class BackupFixture : public ::testing::Test {
  protected:
   BackupFixture() {
-    init_globals();
     context.program_folder = folder_path(folder);
     context.builtin_database_password = kBuiltinPassword;
   }
   ~BackupFixture() {
     context.attendance_db.db_close();
-    free_globals();
   }
 
   std::string program_file(std::string_view name) const {

@@ -11,7 +11,6 @@
 
 #include "platform/db/jet_sql.h"
 #include "platform/text/clock.h"
-#include "session/globals.h"
 #include "session/program_context.h"
 #include "sheets/cell_write_back.h"
 #include "sheets/database_file.h"
@@ -56,7 +55,6 @@ constexpr const char* kToday = "2024年5月17日";
 class RecordsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    init_globals();
     clock_set(DateTimeParts{2024, 5, 17, 9, 30, 0});
   }
   void TearDown() override {
@@ -64,7 +62,6 @@ class RecordsTest : public ::testing::Test {
     // Every routine gives back the record sets it opened.
     EXPECT_EQ(context.attendance_db.open_record_sets(), 0u);
     context.attendance_db.db_close();
-    free_globals();
   }
 
   // Creates the sheet with the records, opens it, makes it current and shows it in the grid.

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "session/globals.h"
 #include "session/program_context.h"
 #include "sheets/database_file.h"
 #include "support/sheet_records.h"
@@ -39,7 +38,6 @@ constexpr const char* kPassword = "pw";
 class SheetFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    init_globals();
     context.settings_path = folder.file("kqbpz.ini");
     context.sheet.current_table = kSheet;
     ASSERT_TRUE(create_database_table(context.attendance_db, path, kSheet, kSheetColumnList,
@@ -50,7 +48,6 @@ class SheetFixture : public ::testing::Test {
     // Every routine gives back the record sets it opened.
     EXPECT_EQ(context.attendance_db.open_record_sets(), 0u);
     context.attendance_db.db_close();
-    free_globals();
   }
 
   void add(const std::vector<Rec>& records) {

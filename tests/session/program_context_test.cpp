@@ -1,17 +1,9 @@
-#include "session/globals.h"
+#include "session/program_context.h"
 
 #include <gtest/gtest.h>
 
-#include "session/program_context.h"
-
 namespace vn {
 namespace {
-
-TEST(Globals, FreeingTwiceIsHarmless) {
-  init_globals();
-  free_globals();
-  free_globals();
-}
 
 // The sheet state of a run starts with no sheet, bound mode and the cursor at the top left.
 TEST(ProgramContext, StartsWithoutASheetAndTheCursorAtTheTopLeft) {
