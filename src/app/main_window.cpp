@@ -167,7 +167,7 @@ MainWindow::MainWindow(ProgramContext& context, std::shared_ptr<UpdateSession> u
   main_grid = new GridView(&context_.main_grid, client_);
   main_grid->setObjectName(QStringLiteral("高级表格1"));
   header_grid = new GridView(&context_.header_grid, client_);
-  printer_ = new PrinterUnit(this);
+  printer_unit = new PrinterUnit(this);
   header_grid->setObjectName(QStringLiteral("高级表格2"));
   header_grid->set_fixed_cells_editable(true);
   header_grid->hide();

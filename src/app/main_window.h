@@ -136,7 +136,7 @@ class MainWindow : public Window<QMainWindow>, public MainWindowHost {
   GridView* main_grid = nullptr;
   GridView* header_grid = nullptr;
   // The printer unit handed to the grid's print ("打印机1").
-  PrinterUnit* printer_ = nullptr;
+  PrinterUnit* printer_unit = nullptr;
   // The toolbar's buttons by index; separators included.
   std::vector<QAction*> toolbar_buttons;
 

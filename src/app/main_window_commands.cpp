@@ -35,7 +35,7 @@ void MainWindow::on_main_menu_restore_backup_chosen() {
 void MainWindow::on_main_menu_print_preview_chosen() {
   grid_print_preview(context_.main_grid, this);
 }
-void MainWindow::on_main_menu_print_chosen() { grid_print(context_.main_grid, *printer_); }
+void MainWindow::on_main_menu_print_chosen() { grid_print(context_.main_grid, *printer_unit); }
 void MainWindow::on_main_menu_export_data_chosen() {
   grid_export_data(context_.main_grid, load_embedded_zip_library(), this);
 }

@@ -26,6 +26,7 @@ RestoreBackupWindow::RestoreBackupWindow(ProgramContext& context)
   // Its buttons are not auto-default: a restore asks for no confirmation, so Enter pressed on a
   // radio button must not overwrite the database.
   ui_->setupUi(this);
+  options_group = ui_->分组框1;
   startup_backup_radio = ui_->单选框_启动;
   yesterday_backup_radio = ui_->单选框_昨天;
   day_before_backup_radio = ui_->单选框_前天;

@@ -7,6 +7,7 @@
 
 #include "platform/ui/window.h"
 
+class QGroupBox;
 class QPushButton;
 class QRadioButton;
 class QWidget;
@@ -28,6 +29,7 @@ class RestoreBackupWindow : public Window<QDialog> {
   void on_restore_backup_backup_button_clicked();
   void on_restore_backup_cancel_button_clicked();
 
+  QGroupBox* options_group = nullptr;
   QRadioButton* startup_backup_radio = nullptr;
   QRadioButton* yesterday_backup_radio = nullptr;
   QRadioButton* day_before_backup_radio = nullptr;

@@ -657,8 +657,8 @@ TEST_F(Running, AboutIsModalAndHelpIsNot) {
 
 TEST_F(Running, PrintAndExportHandTheMainGridOut) {
   const std::string pdf = folder.file("grid.pdf");
-  window->findChild<PrinterUnit*>(QStringLiteral("打印机1"))
-      ->set_output_file(QString::fromStdString(pdf));
+  EXPECT_EQ(window->printer_unit->objectName(), kPrinterUnitName);
+  window->printer_unit->set_output_file(QString::fromStdString(pdf));
   window->toolbar_buttons[kToolbarPrint]->trigger();
   EXPECT_GT(std::filesystem::file_size(pdf), 0u);
 

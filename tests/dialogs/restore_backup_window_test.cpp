@@ -62,7 +62,7 @@ TEST_F(RestoreBackupWindowTest, OpensNotModallyWithItsControlsAndCancelClosesIt)
   EXPECT_EQ(w.windowTitle(), "还原备份数据");
   EXPECT_FALSE(w.isModal());
   EXPECT_EQ(w.minimumSize(), w.maximumSize()) << "fixed size";
-  EXPECT_EQ(w.findChild<QGroupBox*>("分组框1")->title(), "还原选项");
+  EXPECT_EQ(w.options_group->title(), "还原选项");
   const struct {
     QAbstractButton* control;
     const char* name;
