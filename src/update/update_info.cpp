@@ -40,13 +40,6 @@ std::optional<std::vector<std::uint64_t>> version_parts(std::string_view text) {
   return parts;
 }
 
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 }  // namespace
 
 std::vector<std::string> split_update_fields(std::string_view text, char separator) {
@@ -95,8 +88,8 @@ bool is_newer_version(std::string_view offered, std::string_view own) {
 
 bool is_update_file_name(std::string_view name) {
   if (!is_plain_file_name(name)) return false;
-  const std::string lower = lower_ascii(name);
-  if (lower == lower_ascii(kSettingsFileName) || lower == lower_ascii(kProgramConfigFileName))
+  const std::string lower = ascii_case_key(name);
+  if (lower == ascii_case_key(kSettingsFileName) || lower == ascii_case_key(kProgramConfigFileName))
     return false;
   return lower.find(".mdb") == std::string::npos && lower.find(".bak") == std::string::npos;
 }
