@@ -38,7 +38,7 @@ void start_next_thread_locked(UpdateSession& session, std::unique_lock<std::mute
 void drop_current_file(const std::string& program_folder, const std::string& name) {
   std::error_code ec;
   std::filesystem::remove(update_signature_path(program_folder, name), ec);
-  std::filesystem::remove(program_folder + "/" + name + ".tmp", ec);
+  std::filesystem::remove(update_download_path(program_folder, name), ec);
 }
 
 int stopped_locked(UpdateSession& session) {
@@ -90,6 +90,10 @@ int handle_notification(UpdateSession& session, int type, std::int64_t value) {
 }
 
 }  // namespace
+
+std::string update_download_path(const std::string& program_folder, const std::string& name) {
+  return program_folder + "/" + name + ".tmp";
+}
 
 std::string update_signature_path(const std::string& program_folder, const std::string& name) {
   return program_folder + "/" + name + ".minisig.tmp";
@@ -146,7 +150,7 @@ void download_next_update_file(UpdateSession& session) {
       t.max_bytes = static_cast<std::int64_t>(kMaxSignatureBytes);
     } else {
       session.download_temp_path =
-          environment.program_folder + "/" + session.update_file_name + ".tmp";
+          update_download_path(environment.program_folder, session.update_file_name);
       session.download_total_size = 0;
       t.url = address;
       t.target_file = session.download_temp_path;

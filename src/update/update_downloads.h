@@ -42,7 +42,8 @@ int update_progress_percent(UpdateSession& session);
 // received / total * 100 to the nearest whole number, a half away from zero; 0 when total is 0.
 int progress_percent(double received, double total);
 
-// Where the signature of update file `name` is downloaded to.
+// Where update file `name` is downloaded to, and where its signature is.
+std::string update_download_path(const std::string& program_folder, const std::string& name);
 std::string update_signature_path(const std::string& program_folder, const std::string& name);
 
 }  // namespace vn

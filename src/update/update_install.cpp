@@ -65,7 +65,7 @@ CurrentFile current_file(UpdateSession& session) {
 bool check_downloaded_file(const UpdateEnvironment& environment, const CurrentFile& file) {
   const std::string signature_path = update_signature_path(environment.program_folder, file.name);
   bool good = is_update_file_name(file.name) &&
-              file.temp_path == environment.program_folder + "/" + file.name + ".tmp";
+              file.temp_path == update_download_path(environment.program_folder, file.name);
   if (good) {
     const std::optional<UpdateSignature> signature =
         read_update_signature(signature_path, environment.public_key, file.name, file.version);
@@ -195,7 +195,7 @@ FinalInstall install_last_update_file(UpdateSession& session) {
   }
   UpdateScript script;
   script.program_folder = environment.program_folder;
-  script.new_file = environment.program_folder + "/" + current_file(session).name + ".tmp";
+  script.new_file = update_download_path(environment.program_folder, current_file(session).name);
   script.program_file = environment.program_file;
   script.script_path = environment.program_folder + "/" + kUpdateScriptName;
   script.process_id = environment.process_id;
