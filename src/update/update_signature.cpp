@@ -75,6 +75,18 @@ std::optional<std::int64_t> decimal_size(std::string_view digits) {
   return value;
 }
 
+// The trusted comment up to its size.
+std::string trusted_comment_prefix(std::string_view version, std::string_view name) {
+  std::string comment = "program:";
+  comment += kUpdateProgramName;
+  comment += " version:";
+  comment += version;
+  comment += " file:";
+  comment += name;
+  comment += " size:";
+  return comment;
+}
+
 class FileReader {
  public:
   explicit FileReader(const std::string& path)
@@ -107,15 +119,7 @@ std::optional<MinisignKey> decode_minisign_key(std::string_view text) {
 
 std::string update_trusted_comment(std::string_view version, std::string_view name,
                                    std::int64_t size) {
-  std::string comment = "program:";
-  comment += kUpdateProgramName;
-  comment += " version:";
-  comment += version;
-  comment += " file:";
-  comment += name;
-  comment += " size:";
-  comment += std::to_string(size);
-  return comment;
+  return trusted_comment_prefix(version, name) + std::to_string(size);
 }
 
 std::optional<UpdateSignature> check_update_signature(std::string_view text, const MinisignKey& key,
@@ -139,8 +143,7 @@ std::optional<UpdateSignature> check_update_signature(std::string_view text, con
   const std::string file_signature = signature->substr(2 + kKeyIdBytes);
   if (!global || !ed25519_verify(*global, file_signature + std::string(comment), key))
     return std::nullopt;
-  const std::string fixed = update_trusted_comment(version, name, 0);
-  const std::string_view prefix = std::string_view(fixed).substr(0, fixed.size() - 1);
+  const std::string prefix = trusted_comment_prefix(version, name);
   if (comment.substr(0, prefix.size()) != prefix) return std::nullopt;
   const std::optional<std::int64_t> size = decimal_size(comment.substr(prefix.size()));
   if (!size) return std::nullopt;
