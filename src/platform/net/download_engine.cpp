@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/net/curl_setup.h"
+#include "platform/text/text.h"
 
 namespace vn {
 namespace {
@@ -108,10 +109,8 @@ bool has_room_for(const std::string& path, std::int64_t bytes) {
 std::string url_part(CURLU* url, CURLUPart part) {
   char* text = nullptr;
   if (curl_url_get(url, part, &text, CURLU_DEFAULT_PORT) != CURLUE_OK) return {};
-  std::string out = text;
+  std::string out = ascii_case_key(text);
   curl_free(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return out;
 }
 
