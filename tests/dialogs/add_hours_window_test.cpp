@@ -11,8 +11,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
-#include <fstream>
-#include <iterator>
 
 #include "dialogs/add_hours_window.h"
 #include "dialogs/choice_box_window.h"
@@ -20,6 +18,7 @@
 #include "platform/text/clock.h"
 #include "platform/ui/modal.h"
 #include "support/hours_sheet.h"
+#include "support/temp_folder.h"
 
 namespace vn {
 namespace {
@@ -47,11 +46,6 @@ void press_enter(QWidget* box) { send_key(box, Qt::Key_Return, QStringLiteral("\
 void leave(QWidget* box) {
   QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
   QApplication::sendEvent(box, &out);
-}
-
-std::string file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 QStringList list_items(const QTreeWidget* list) {
@@ -120,7 +114,7 @@ TEST_F(AddHoursWindowTest, OpensWithEachNameOnceAndTheRememberedBoxesWithoutWrit
     sheet.add({.name = name, .date = kOtherDate});
   ASSERT_TRUE(ini_write(settings, "peizhi", "zhenbanGS", "8"));
   ASSERT_TRUE(ini_write(settings, "peizhi", "jiabanGS", ""));
-  const std::string before = file_bytes(settings);
+  const std::string before = testing::read_bytes(settings);
 
   ASSERT_NE(open(), nullptr);
   EXPECT_EQ(list_items(window->employee_list), QStringList({"张三", "李四", "王五", "Tom"}))
@@ -131,7 +125,7 @@ TEST_F(AddHoursWindowTest, OpensWithEachNameOnceAndTheRememberedBoxesWithoutWrit
   EXPECT_EQ(window->leave_box->text(), "0");
   EXPECT_EQ(window->absence_box->text(), "0");
   EXPECT_EQ(window->late_box->text(), "0");
-  EXPECT_EQ(file_bytes(settings), before) << "nothing is written while the window fills";
+  EXPECT_EQ(testing::read_bytes(settings), before) << "nothing is written while the window fills";
   EXPECT_EQ(window->add_hours_filling(), 0);
   EXPECT_EQ(window->date_picker->date(), QDate(2024, 5, 3));
   EXPECT_EQ(window->windowTitle(), "添加工时");
