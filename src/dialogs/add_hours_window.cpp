@@ -67,12 +67,10 @@ int back_colour(const QWidget* box) {
   return c.red() | (c.green() << 8) | (c.blue() << 16);
 }
 
-AddHoursWindow::AddHoursWindow(ProgramContext& context, std::string settings_path,
-                               std::function<void()> reload_sheet)
+AddHoursWindow::AddHoursWindow(ProgramContext& context, std::function<void()> reload_sheet)
     : ui_(std::make_unique<Ui::AddHoursWindow>()),
       context_(context),
       db_(context.attendance_db),
-      settings_path_(std::move(settings_path)),
       reload_sheet_(std::move(reload_sheet)) {
   ui_->setupUi(this);
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -158,7 +156,7 @@ void AddHoursWindow::on_add_hours_created() {
     list_view_append(employee_list, QString::fromStdString(name));
 
   auto remembered = [&](std::string_view key) {
-    return QString::fromStdString(ini_read(settings_path_, kSectionPeizhi, key, "0"));
+    return QString::fromStdString(ini_read(context_.settings_path, kSectionPeizhi, key, "0"));
   };
   regular_hours_box->setText(remembered(kKeyRegularHours));
   overtime_box->setText(remembered(kKeyOvertimeHours));
@@ -178,7 +176,7 @@ void AddHoursWindow::on_add_hours_destroyed() {
 void AddHoursWindow::remember(std::string_view key, const QLineEdit* box) {
   if (add_hours_filling_ != 0) return;
   // A setting that cannot be written is simply not kept.
-  ini_write(settings_path_, kSectionPeizhi, key, text_of(box));
+  ini_write(context_.settings_path, kSectionPeizhi, key, text_of(box));
 }
 
 void AddHoursWindow::on_add_hours_regular_hours_box_changed() {

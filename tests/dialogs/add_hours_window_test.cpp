@@ -73,6 +73,7 @@ class AddHoursWindowTest : public ::testing::Test {
     AddHoursWindow::skip_added_notice = 0;
     clock_set(DateTimeParts{2024, 5, 3, 10, 0, 0});
     settings = sheet.file("kqbpz.ini");
+    context.settings_path = settings;
   }
   void TearDown() override {
     close_window();
@@ -80,7 +81,7 @@ class AddHoursWindowTest : public ::testing::Test {
   }
 
   AddHoursWindow* open() {
-    window = load_window<AddHoursWindow>(nullptr, false, context, settings, [this] { ++reloads; });
+    window = load_window<AddHoursWindow>(nullptr, false, context, [this] { ++reloads; });
     return window;
   }
   void close_window() {
@@ -135,7 +136,7 @@ TEST_F(AddHoursWindowTest, OpensWithEachNameOnceAndTheRememberedBoxesWithoutWrit
 
   // Loading it again only brings it to the front.
   AddHoursWindow* again =
-      load_window<AddHoursWindow>(nullptr, false, context, settings, [this] { ++reloads; });
+      load_window<AddHoursWindow>(nullptr, false, context, [this] { ++reloads; });
   EXPECT_EQ(again, window.data());
   EXPECT_EQ(window->employee_list->topLevelItemCount(), 4);
 }
