@@ -70,7 +70,6 @@ int back_colour(const QWidget* box) {
 AddHoursWindow::AddHoursWindow(ProgramContext& context, std::function<void()> reload_sheet)
     : ui_(std::make_unique<Ui::AddHoursWindow>()),
       context_(context),
-      db_(context.attendance_db),
       reload_sheet_(std::move(reload_sheet)) {
   ui_->setupUi(this);
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -147,11 +146,12 @@ AddHoursWindow::~AddHoursWindow() = default;
 void AddHoursWindow::on_add_hours_created() {
   add_hours_filling_ = 1;
   // In record order: each employee stands where its first record does.
-  const RecordSet rs = db_.db_query("select " + column_identifier(sheet_field::name) + " from " +
-                                    bracketed_identifier(context_.sheet.current_table) +
-                                    " order by " + column_identifier(sheet_field::id));
+  AttendanceDb& db = context_.attendance_db;
+  const RecordSet rs = db.db_query("select " + column_identifier(sheet_field::name) + " from " +
+                                   bracketed_identifier(context_.sheet.current_table) +
+                                   " order by " + column_identifier(sheet_field::id));
   std::vector<std::string> names;
-  for (; !db_.at_end(rs); db_.move_next(rs)) names.push_back(db_.field(rs, 1).to_text());
+  for (; !db.at_end(rs); db.move_next(rs)) names.push_back(db.field(rs, 1).to_text());
   for (const std::string& name : distinct_employees(names))
     list_view_append(employee_list, QString::fromStdString(name));
 
@@ -282,7 +282,8 @@ void AddHoursWindow::add_or_modify_attendance(int mode) {
     }
   }
 
-  const HoursOutcome outcome = apply_hours(db_, context_.sheet.current_table, request);
+  const HoursOutcome outcome =
+      apply_hours(context_.attendance_db, context_.sheet.current_table, request);
   if (outcome.succeeded && modify) {
     message_box(QStringLiteral("修改成功"), QString(), kIconInformation);
   } else if (outcome.succeeded) {

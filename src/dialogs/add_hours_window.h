@@ -104,7 +104,6 @@ class AddHoursWindow : public Window<QWidget> {
 
   std::unique_ptr<Ui::AddHoursWindow> ui_;
   ProgramContext& context_;
-  AttendanceDb& db_;
   std::function<void()> reload_sheet_;
   std::int16_t add_hours_filling_ = 0;
 };
