@@ -16,7 +16,6 @@
 #include "grid/grid_appearance_window.h"
 #include "grid/print_export.h"
 #include "platform/ui/window.h"
-#include "settings/settings_file.h"
 #include "sheets/cell_write_back.h"
 #include "sheets/record_commands.h"
 #include "sheets/sheet_view.h"
@@ -43,9 +42,7 @@ void MainWindow::on_main_menu_export_data_chosen() {
 // Hours entry and wages.
 void MainWindow::on_main_menu_add_hours_chosen() {
   // The reload runs only when the hours window closes on its own, never during teardown.
-  load_window<AddHoursWindow>(this, false, context_,
-                              context_.program_file(std::string(kSettingsFileName)),
-                              [this] { reload_sheet(context_); });
+  load_window<AddHoursWindow>(this, false, context_, [this] { reload_sheet(context_); });
 }
 void MainWindow::on_main_menu_compute_wages_chosen() {
   load_window<WageWindow>(this, false, context_);

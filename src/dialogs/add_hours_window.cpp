@@ -67,12 +67,9 @@ int back_colour(const QWidget* box) {
   return c.red() | (c.green() << 8) | (c.blue() << 16);
 }
 
-AddHoursWindow::AddHoursWindow(ProgramContext& context, std::string settings_path,
-                               std::function<void()> reload_sheet)
+AddHoursWindow::AddHoursWindow(ProgramContext& context, std::function<void()> reload_sheet)
     : ui_(std::make_unique<Ui::AddHoursWindow>()),
       context_(context),
-      db_(context.attendance_db),
-      settings_path_(std::move(settings_path)),
       reload_sheet_(std::move(reload_sheet)) {
   ui_->setupUi(this);
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -149,16 +146,17 @@ AddHoursWindow::~AddHoursWindow() = default;
 void AddHoursWindow::on_add_hours_created() {
   add_hours_filling_ = 1;
   // In record order: each employee stands where its first record does.
-  const RecordSet rs = db_.db_query("select " + column_identifier(sheet_field::name) + " from " +
-                                    bracketed_identifier(context_.sheet.current_table) +
-                                    " order by " + column_identifier(sheet_field::id));
+  AttendanceDb& db = context_.attendance_db;
+  const RecordSet rs = db.db_query("select " + column_identifier(sheet_field::name) + " from " +
+                                   bracketed_identifier(context_.sheet.current_table) +
+                                   " order by " + column_identifier(sheet_field::id));
   std::vector<std::string> names;
-  for (; !db_.at_end(rs); db_.move_next(rs)) names.push_back(db_.field(rs, 1).to_text());
+  for (; !db.at_end(rs); db.move_next(rs)) names.push_back(db.field(rs, 1).to_text());
   for (const std::string& name : distinct_employees(names))
     list_view_append(employee_list, QString::fromStdString(name));
 
   auto remembered = [&](std::string_view key) {
-    return QString::fromStdString(ini_read(settings_path_, kSectionPeizhi, key, "0"));
+    return QString::fromStdString(ini_read(context_.settings_path, kSectionPeizhi, key, "0"));
   };
   regular_hours_box->setText(remembered(kKeyRegularHours));
   overtime_box->setText(remembered(kKeyOvertimeHours));
@@ -178,7 +176,7 @@ void AddHoursWindow::on_add_hours_destroyed() {
 void AddHoursWindow::remember(std::string_view key, const QLineEdit* box) {
   if (add_hours_filling_ != 0) return;
   // A setting that cannot be written is simply not kept.
-  ini_write(settings_path_, kSectionPeizhi, key, text_of(box));
+  ini_write(context_.settings_path, kSectionPeizhi, key, text_of(box));
 }
 
 void AddHoursWindow::on_add_hours_regular_hours_box_changed() {
@@ -284,7 +282,8 @@ void AddHoursWindow::add_or_modify_attendance(int mode) {
     }
   }
 
-  const HoursOutcome outcome = apply_hours(db_, context_.sheet.current_table, request);
+  const HoursOutcome outcome =
+      apply_hours(context_.attendance_db, context_.sheet.current_table, request);
   if (outcome.succeeded && modify) {
     message_box(QStringLiteral("修改成功"), QString(), kIconInformation);
   } else if (outcome.succeeded) {

@@ -34,11 +34,10 @@ constexpr int kNameBoxOnColour = 16777215;
 
 class AddHoursWindow : public Window<QWidget> {
  public:
-  // The hours go into the context's current sheet. settings_path: the settings file the four
-  // remembered boxes live in. reload_sheet runs when the window is destroyed, to show the whole
+  // The hours go into the context's current sheet; the four remembered boxes live in the
+  // context's settings file. reload_sheet runs when the window is destroyed, to show the whole
   // current sheet again.
-  AddHoursWindow(ProgramContext& context, std::string settings_path,
-                 std::function<void()> reload_sheet);
+  AddHoursWindow(ProgramContext& context, std::function<void()> reload_sheet);
   ~AddHoursWindow() override;
 
   void on_window_created() override { on_add_hours_created(); }
@@ -105,8 +104,6 @@ class AddHoursWindow : public Window<QWidget> {
 
   std::unique_ptr<Ui::AddHoursWindow> ui_;
   ProgramContext& context_;
-  AttendanceDb& db_;
-  std::string settings_path_;
   std::function<void()> reload_sheet_;
   std::int16_t add_hours_filling_ = 0;
 };

@@ -11,8 +11,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
-#include <fstream>
-#include <iterator>
 
 #include "dialogs/add_hours_window.h"
 #include "dialogs/choice_box_window.h"
@@ -20,6 +18,7 @@
 #include "platform/text/clock.h"
 #include "platform/ui/modal.h"
 #include "support/hours_sheet.h"
+#include "support/temp_folder.h"
 
 namespace vn {
 namespace {
@@ -49,11 +48,6 @@ void leave(QWidget* box) {
   QApplication::sendEvent(box, &out);
 }
 
-std::string file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 QStringList list_items(const QTreeWidget* list) {
   QStringList out;
   for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(0);
@@ -79,6 +73,7 @@ class AddHoursWindowTest : public ::testing::Test {
     AddHoursWindow::skip_added_notice = 0;
     clock_set(DateTimeParts{2024, 5, 3, 10, 0, 0});
     settings = sheet.file("kqbpz.ini");
+    context.settings_path = settings;
   }
   void TearDown() override {
     close_window();
@@ -86,7 +81,7 @@ class AddHoursWindowTest : public ::testing::Test {
   }
 
   AddHoursWindow* open() {
-    window = load_window<AddHoursWindow>(nullptr, false, context, settings, [this] { ++reloads; });
+    window = load_window<AddHoursWindow>(nullptr, false, context, [this] { ++reloads; });
     return window;
   }
   void close_window() {
@@ -120,7 +115,7 @@ TEST_F(AddHoursWindowTest, OpensWithEachNameOnceAndTheRememberedBoxesWithoutWrit
     sheet.add({.name = name, .date = kOtherDate});
   ASSERT_TRUE(ini_write(settings, "peizhi", "zhenbanGS", "8"));
   ASSERT_TRUE(ini_write(settings, "peizhi", "jiabanGS", ""));
-  const std::string before = file_bytes(settings);
+  const std::string before = testing::read_bytes(settings);
 
   ASSERT_NE(open(), nullptr);
   EXPECT_EQ(list_items(window->employee_list), QStringList({"张三", "李四", "王五", "Tom"}))
@@ -131,7 +126,7 @@ TEST_F(AddHoursWindowTest, OpensWithEachNameOnceAndTheRememberedBoxesWithoutWrit
   EXPECT_EQ(window->leave_box->text(), "0");
   EXPECT_EQ(window->absence_box->text(), "0");
   EXPECT_EQ(window->late_box->text(), "0");
-  EXPECT_EQ(file_bytes(settings), before) << "nothing is written while the window fills";
+  EXPECT_EQ(testing::read_bytes(settings), before) << "nothing is written while the window fills";
   EXPECT_EQ(window->add_hours_filling(), 0);
   EXPECT_EQ(window->date_picker->date(), QDate(2024, 5, 3));
   EXPECT_EQ(window->windowTitle(), "添加工时");
@@ -141,7 +136,7 @@ TEST_F(AddHoursWindowTest, OpensWithEachNameOnceAndTheRememberedBoxesWithoutWrit
 
   // Loading it again only brings it to the front.
   AddHoursWindow* again =
-      load_window<AddHoursWindow>(nullptr, false, context, settings, [this] { ++reloads; });
+      load_window<AddHoursWindow>(nullptr, false, context, [this] { ++reloads; });
   EXPECT_EQ(again, window.data());
   EXPECT_EQ(window->employee_list->topLevelItemCount(), 4);
 }

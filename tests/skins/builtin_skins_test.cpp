@@ -202,10 +202,7 @@ class SkinContrast : public testing::RecordsTest {
     const std::pair<const char*, std::function<QWidget*()>> windows[] = {
         {"AddRecordWindow", [&] { return load_window<AddRecordWindow>(nullptr, false, context); }},
         {"AddHoursWindow",
-         [&] {
-           return load_window<AddHoursWindow>(nullptr, false, context, context.settings_path,
-                                              [] {});
-         }},
+         [&] { return load_window<AddHoursWindow>(nullptr, false, context, [] {}); }},
         {"GridAppearanceWindow",
          [&] {
            return load_window<GridAppearanceWindow>(nullptr, false, context.main_grid,

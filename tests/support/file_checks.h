@@ -1,5 +1,5 @@
 // File checks and waiting for a background step, for the update, download and unpacking tests;
-// temporary folders and whole-file reads and writes come from temp_folder.h.
+// temporary folders, folder listings and whole-file reads and writes come from temp_folder.h.
 #pragma once
 
 #include <algorithm>
@@ -16,16 +16,6 @@ namespace vn::testing {
 inline bool exists(const std::string& path) {
   std::error_code ec;
   return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
-}
-
-// The names directly in a folder, sorted.
-inline std::vector<std::string> entries_in(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // Waits for a step that runs on another thread; false if it never comes.

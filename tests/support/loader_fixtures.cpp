@@ -1,6 +1,5 @@
 #include "support/loader_fixtures.h"
 
-#include <stdlib.h>
 #include <sys/mman.h>
 
 #include <fstream>
@@ -95,12 +94,6 @@ LoaderApis counting_apis() {
 std::vector<unsigned char> read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string make_temp_folder() {
-  std::string pattern = "/tmp/vn_loader_XXXXXX";
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-  return pattern;
 }
 
 std::size_t ElfBytes::program_header(std::uint32_t type, int index) const {

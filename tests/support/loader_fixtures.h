@@ -46,7 +46,6 @@ void reset_service_log();
 LoaderApis counting_apis();
 
 std::vector<unsigned char> read_file(const std::string& path);
-std::string make_temp_folder();
 
 // A library image to damage: reads and writes its headers and tables in place.
 class ElfBytes {

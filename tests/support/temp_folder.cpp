@@ -24,10 +24,12 @@ TempFolder::~TempFolder() {
   fs::remove_all(path_, ignored);
 }
 
-std::vector<std::string> TempFolder::entries() const {
+std::vector<std::string> TempFolder::entries() const { return entries_in(path_); }
+
+std::vector<std::string> entries_in(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code error;
-  for (fs::directory_iterator it(path_, error), end; !error && it != end; it.increment(error))
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
     names.push_back(it->path().filename().string());
   std::sort(names.begin(), names.end());
   return names;

@@ -24,6 +24,8 @@ class TempFolder {
   std::string path_;
 };
 
+// The names directly in a folder, sorted; none when it cannot be read.
+std::vector<std::string> entries_in(const std::string& folder);
 // The whole file; empty when it cannot be read.
 std::string read_bytes(const std::string& path);
 // Replaces the file with exactly these bytes.

@@ -185,7 +185,7 @@ TEST_F(UpdateWindowTest, AnEndlessLastFileIsStoppedAndNothingReplacesTheProgram)
   EXPECT_EQ(run_check(), "2.0.0.1");
   EXPECT_FALSE(ended_with.has_value());
   EXPECT_TRUE(script_run.empty());
-  EXPECT_EQ(testing::entries_in(folder.path()), std::vector<std::string>{"vornetic"});
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"vornetic"});
   EXPECT_EQ(read_bytes(folder.file("vornetic")), "old program");
 }
 

@@ -1,18 +1,19 @@
 // The embedded zip library, mapped by the loader and called the way the workbook writer calls it.
+#include <elf.h>
 #include <gtest/gtest.h>
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 
 #include "app/embedded_zip_library.h"
 #include "embedded/ziplib/embedded_ziplib.h"
 #include "embedded/ziplib/ziplib_api.h"
 #include "platform/loader/dll_loader.h"
-#include "support/loader_fixtures.h"
+#include "support/temp_folder.h"
 
 namespace vn {
 namespace {
@@ -34,13 +35,10 @@ std::intptr_t text(const std::string& s) { return reinterpret_cast<std::intptr_t
 std::intptr_t text(const char* s) { return reinterpret_cast<std::intptr_t>(s); }
 
 void write_file(const fs::path& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
+  testing::write_bytes(path.string(), content);
 }
 
-std::string file_text(const fs::path& path) {
-  std::vector<unsigned char> bytes = test::read_file(path);
-  return {bytes.begin(), bytes.end()};
-}
+std::string file_text(const fs::path& path) { return testing::read_bytes(path.string()); }
 
 struct Entry {
   std::string name;
@@ -76,14 +74,11 @@ std::string big_text() {
   return s;
 }
 
-class ZipLibrary : public testing::Test {
+class ZipLibrary : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_NE(zip_module(), nullptr);
-    folder_ = test::make_temp_folder();
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-  fs::path folder_;
+  void SetUp() override { ASSERT_NE(zip_module(), nullptr); }
+  testing::TempFolder temp_;
+  const fs::path folder_ = temp_.path();
 };
 
 TEST_F(ZipLibrary, TheEmbeddedImageIsTheBuiltLibrary) {
