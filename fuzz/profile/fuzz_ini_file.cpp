@@ -17,6 +17,7 @@
 namespace {
 
 using vn::fuzz::fail;
+using vn::fuzz::read_bytes;
 
 // ini_read never gives a text with a line feed, so this default tells a missing key apart.
 constexpr const char* kMissing = "\n";
@@ -79,11 +80,6 @@ std::vector<std::pair<std::string, std::string>> names_in(std::string_view file)
     }
   }
   return names;
-}
-
-std::string read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 const std::string& settings_path() {

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -78,6 +80,12 @@ inline std::string temporary_folder(const char* name) {
   if (mkdtemp(pattern.data()) == nullptr) std::abort();
   folders.paths.push_back(pattern);
   return pattern;
+}
+
+// The whole content of a file; empty when it cannot be read.
+inline std::string read_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Ends the run as a finding, saying which rule broke.

@@ -31,6 +31,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using vn::fuzz::fail;
+using vn::fuzz::read_bytes;
 
 constexpr std::size_t kMaxRawArchive = 16 * 1024;  // its inflated data stays small
 constexpr std::size_t kMaxEntries = 16;
@@ -103,11 +104,6 @@ std::string make_archive(const std::uint8_t* data, std::size_t size) {
   put32(archive, static_cast<std::uint32_t>(local.size()));
   put16(archive, 0);
   return archive;
-}
-
-std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void write_bytes(const fs::path& path, std::string_view bytes) {
