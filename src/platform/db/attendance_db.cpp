@@ -11,6 +11,8 @@
 #include <limits>
 #include <utility>
 
+#include "platform/text/text.h"
+
 namespace vn {
 namespace {
 
@@ -258,13 +260,9 @@ std::string refusal_condition(const std::vector<std::string>& number_columns,
   return when;
 }
 
+// The prefix is in lower case.
 bool starts_with_ascii_nocase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[i])) !=
-        std::tolower(static_cast<unsigned char>(prefix[i])))
-      return false;
-  return true;
+  return ascii_case_key(text.substr(0, prefix.size())) == prefix;
 }
 
 // Every row of a statement that takes at most one text value, its fields as texts.
