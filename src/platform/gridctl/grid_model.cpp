@@ -377,10 +377,6 @@ bool GridModel::set_cell_text(int row, int column, std::string_view text) {
   return true;
 }
 
-bool GridModel::set_cell_text(int row, int column, std::string&& text) {
-  return set_cell_text(row, column, std::string_view(text));
-}
-
 bool GridModel::set_cell_number(int row, int column, double value) {
   return set_cell_text(row, column, number_to_text(value));
 }
