@@ -190,8 +190,7 @@ bool has_records(AttendanceDb& db, std::string_view table, const RecordCondition
 void read_record_fields(AttendanceDb& db, std::string_view table, const RecordCondition& condition,
                         const std::vector<FieldRequest>& fields) {
   std::vector<std::string> params;
-  const std::string sql =
-      "select * from " + bracketed_identifier(table) + where_clause(condition, params);
+  const std::string sql = select_all_statement(table) + where_clause(condition, params);
   const RecordSet rs = db.db_query(sql, params);
   if (db.at_end(rs)) return;
   for (const FieldRequest& f : fields)

@@ -44,7 +44,7 @@ std::optional<int> record_id_of(AttendanceDb& db, const std::string& sql,
 // The new record's ID: the one record of its name, or the last record when it has none.
 std::optional<int> read_back_record_id(ProgramContext& context, const std::string& name) {
   AttendanceDb& db = context.attendance_db;
-  const std::string all = "select * from " + sheet(context);
+  const std::string all = select_all_statement(context.sheet.current_table);
   if (name.empty()) return record_id_of(db, all, {}, true);
   SheetCondition of_name;
   of_name.equals(sheet_field::name, name);

@@ -14,6 +14,10 @@ std::string column_identifier(int field) {
   return out;
 }
 
+std::string select_all_statement(std::string_view table) {
+  return "select * from " + bracketed_identifier(table);
+}
+
 std::string insert_record_statement(std::string_view table) {
   std::string columns;
   std::string marks;
@@ -52,6 +56,12 @@ void SheetCondition::also(const SheetCondition& other) {
 std::string SheetCondition::where() const {
   if (terms_.empty()) return {};
   return " where " + terms_;
+}
+
+std::string select_month_statement(std::string_view table, int month) {
+  SheetCondition in_month;
+  in_month.equals_literal(sheet_field::month, std::to_string(month));
+  return select_all_statement(table) + in_month.where();
 }
 
 namespace {

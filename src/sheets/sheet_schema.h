@@ -1,6 +1,6 @@
 // The columns of an attendance sheet, written down once: their names (which are also the grid's
-// titles), types and positions, the statement that creates them, the insert of a whole record,
-// the conditions on them, and the fill of a grid row from a record. Window-free.
+// titles), types and positions, the statement that creates them, the select and insert of whole
+// records, the conditions on them, and the fill of a grid row from a record. Window-free.
 #pragma once
 
 #include <array>
@@ -134,6 +134,9 @@ constexpr bool is_totalled_field(int field) {
 // "[name]" of the field's column, the key's included; the names need no doubling of "]".
 std::string column_identifier(int field);
 
+// "select * from [sheet]"
+std::string select_all_statement(std::string_view table);
+
 // "insert into [table] ([姓名],...,[日]) values (?,...,?)": one value for each column after ID,
 // in column order.
 std::string insert_record_statement(std::string_view table);
@@ -161,6 +164,9 @@ class SheetCondition {
   std::string terms_;
   std::vector<std::string> params_;
 };
+
+// The records of the sheet whose 月 is the month, of any year.
+std::string select_month_statement(std::string_view table, int month);
 
 // Running sums of the totalled fields, indexed by field position.
 using FieldTotals = std::array<double, kShownFields + 1>;

@@ -9,16 +9,6 @@
 
 namespace vn {
 
-std::string select_all_statement(std::string_view table) {
-  return "select * from " + bracketed_identifier(table);
-}
-
-std::string select_month_statement(std::string_view table, int month) {
-  SheetCondition in_month;
-  in_month.equals_literal(sheet_field::month, std::to_string(month));
-  return select_all_statement(table) + in_month.where();
-}
-
 void set_grid_columns(ProgramContext& context, int layout) {
   const int width = context.host ? context.host->main_window_width() : 0;
   const int wanted = set_grid_columns(context.main_grid, layout, width);

@@ -6,13 +6,9 @@
 #include <string_view>
 
 #include "session/program_context.h"
+#include "sheets/sheet_schema.h"  // select_all_statement, the statements on a sheet
 
 namespace vn {
-
-// "select * from [sheet]"
-std::string select_all_statement(std::string_view table);
-// The records of the sheet whose 月 is the month, of any year.
-std::string select_month_statement(std::string_view table, int month);
 
 // Applies a layout to the main grid together with the window-width rule it brings.
 void set_grid_columns(ProgramContext& context, int layout);

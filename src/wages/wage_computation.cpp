@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/text/text.h"
+#include "sheets/add_hours.h"
 #include "sheets/grid_layouts.h"
 #include "sheets/sheet_query.h"
 #include "sheets/sheet_schema.h"
@@ -55,19 +56,9 @@ void add_field(WageSums& sums, int index, const FieldValue& value) {
 // all records, one per employee as the database tells names apart, then one statement per name.
 bool collect_all_rows_by_name(AttendanceDb& db, std::string_view table, const WagePeriod& period,
                               std::vector<WageRow>& rows) {
-  std::vector<std::string> names;
-  {
-    // Closed before the statements per name: the whole sheet need not stay in memory for them.
-    const RecordSet records = db.db_query(select_all_statement(table));
-    if (db.at_end(records)) return false;
-    std::unordered_map<std::string, bool> seen;
-    FieldValue value;
-    for (db.move_first(records); !db.at_end(records); db.move_next(records)) {
-      db.read_field(records, sheet_field::name, value);
-      std::string name = value.to_text();
-      if (seen.emplace(ascii_case_key(name), true).second) names.push_back(std::move(name));
-    }
-  }
+  // The sheet's records are given back before the statements per name.
+  const std::vector<std::string> names = distinct_employees(query_name_items(db, table));
+  if (names.empty()) return false;
   for (const std::string& name : names) collect_employee_rows(db, table, name, period, rows);
   return true;
 }

@@ -11,6 +11,8 @@
 #include <limits>
 #include <utility>
 
+#include "platform/text/text.h"
+
 namespace vn {
 namespace {
 
@@ -50,6 +52,24 @@ struct StatementGuard {
   sqlite3_stmt* stmt = nullptr;
   ~StatementGuard() { sqlite3_finalize(stmt); }
 };
+
+// Every row of a statement that takes at most one text value, its fields as texts.
+std::vector<std::vector<std::string>> read_rows(sqlite3* db, const std::string& sql,
+                                                const std::string* value = nullptr) {
+  std::vector<std::vector<std::string>> rows;
+  StatementGuard guard;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &guard.stmt, nullptr) != SQLITE_OK) return rows;
+  if (value != nullptr)
+    sqlite3_bind_text(guard.stmt, 1, value->data(), static_cast<int>(value->size()), SQLITE_STATIC);
+  while (sqlite3_step(guard.stmt) == SQLITE_ROW) {
+    std::vector<std::string>& row = rows.emplace_back();
+    for (int c = 0; c < sqlite3_column_count(guard.stmt); ++c) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(guard.stmt, c));
+      row.emplace_back(text != nullptr ? text : "");
+    }
+  }
+  return rows;
+}
 
 }  // namespace
 
@@ -198,12 +218,10 @@ bool AttendanceDb::run_statement(const std::string& sql, const std::vector<std::
 std::string AttendanceDb::unused_schema_name(const std::string& base) {
   for (int n = 0;; ++n) {
     const std::string name = n == 0 ? base : base + "_" + std::to_string(n);
-    StatementGuard guard;
-    if (sqlite3_prepare_v2(db_.get(), "SELECT 1 FROM sqlite_master WHERE name = ?1 COLLATE NOCASE",
-                           -1, &guard.stmt, nullptr) != SQLITE_OK)
+    // A statement that cannot be prepared finds nothing either.
+    if (read_rows(db_.get(), "SELECT 1 FROM sqlite_master WHERE name = ?1 COLLATE NOCASE", &name)
+            .empty())
       return name;
-    sqlite3_bind_text(guard.stmt, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
-    if (sqlite3_step(guard.stmt) != SQLITE_ROW) return name;
   }
 }
 
@@ -258,31 +276,9 @@ std::string refusal_condition(const std::vector<std::string>& number_columns,
   return when;
 }
 
+// The prefix is in lower case.
 bool starts_with_ascii_nocase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[i])) !=
-        std::tolower(static_cast<unsigned char>(prefix[i])))
-      return false;
-  return true;
-}
-
-// Every row of a statement that takes at most one text value, its fields as texts.
-std::vector<std::vector<std::string>> read_rows(sqlite3* db, const std::string& sql,
-                                                const std::string* value = nullptr) {
-  std::vector<std::vector<std::string>> rows;
-  StatementGuard guard;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &guard.stmt, nullptr) != SQLITE_OK) return rows;
-  if (value != nullptr)
-    sqlite3_bind_text(guard.stmt, 1, value->data(), static_cast<int>(value->size()), SQLITE_STATIC);
-  while (sqlite3_step(guard.stmt) == SQLITE_ROW) {
-    std::vector<std::string>& row = rows.emplace_back();
-    for (int c = 0; c < sqlite3_column_count(guard.stmt); ++c) {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(guard.stmt, c));
-      row.emplace_back(text != nullptr ? text : "");
-    }
-  }
-  return rows;
+  return ascii_case_key(text.substr(0, prefix.size())) == prefix;
 }
 
 }  // namespace

@@ -310,19 +310,28 @@ void GridModel::set_fixed_columns(int count) {
 
 // --- cells -------------------------------------------------------------------
 
+namespace {
+
+// A cell whose text lives in the arena keeps the text's place in its bytes.
+TextArena::Place place_in(const char* bytes) {
+  TextArena::Place place;
+  std::memcpy(&place, bytes, sizeof place);
+  return place;
+}
+
+void put_place(char* bytes, const TextArena::Place& place) {
+  std::memcpy(bytes, &place, sizeof place);
+}
+
+}  // namespace
+
 CellText GridModel::text_of(const Cell& c) const {
   if (c.length != kArenaText) return std::string_view(c.bytes, c.length);
-  TextArena::Place place;
-  std::memcpy(&place, c.bytes, sizeof place);
-  return s_.texts.at(place);
+  return s_.texts.at(place_in(c.bytes));
 }
 
 void GridModel::drop_text(Cell& c) {
-  if (c.length == kArenaText) {
-    TextArena::Place place;
-    std::memcpy(&place, c.bytes, sizeof place);
-    s_.texts.release(place);
-  }
+  if (c.length == kArenaText) s_.texts.release(place_in(c.bytes));
   c.length = 0;
 }
 
@@ -343,8 +352,7 @@ void GridModel::put_text(Cell& c, std::string_view text) {
     text = moved = text;
     compact_texts();
   }
-  const TextArena::Place place = s_.texts.store(text);
-  std::memcpy(c.bytes, &place, sizeof place);
+  put_place(c.bytes, s_.texts.store(text));
   c.length = kArenaText;
 }
 
@@ -353,10 +361,7 @@ void GridModel::compact_texts() {
   TextArena texts;
   for (Cell& c : s_.cells) {
     if (c.length != kArenaText) continue;
-    TextArena::Place place;
-    std::memcpy(&place, c.bytes, sizeof place);
-    place = texts.store(s_.texts.at(place));
-    std::memcpy(c.bytes, &place, sizeof place);
+    put_place(c.bytes, texts.store(s_.texts.at(place_in(c.bytes))));
   }
   s_.texts = std::move(texts);
 }
@@ -370,10 +375,6 @@ bool GridModel::set_cell_text(int row, int column, std::string_view text) {
   put_text(cell(row, column), text);
   notify(kCells, {row, column, row, column});
   return true;
-}
-
-bool GridModel::set_cell_text(int row, int column, std::string&& text) {
-  return set_cell_text(row, column, std::string_view(text));
 }
 
 bool GridModel::set_cell_number(int row, int column, double value) {

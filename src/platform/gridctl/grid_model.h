@@ -141,7 +141,6 @@ class GridModel {
   // An empty text for a cell outside the grid.
   CellText cell_text(int row, int column) const;
   bool set_cell_text(int row, int column, std::string_view text);
-  bool set_cell_text(int row, int column, std::string&& text);
   bool set_cell_text(int row, int column, const char* text) {
     return set_cell_text(row, column, std::string_view(text ? text : ""));
   }
