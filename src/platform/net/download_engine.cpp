@@ -23,7 +23,8 @@ struct Transfer {
   int fd = -1;
   bool size_told = false;
   bool write_failed = false;
-  bool too_large = false;  // more than the task's bound came, or was announced
+  bool too_large = false;           // more than the task's bound came, or was announced
+  std::int64_t redirect_bytes = 0;  // the bodies of the redirects on the way
   const DownloadTask* task = nullptr;
   std::mutex* mutex = nullptr;
   bool* abort = nullptr;
@@ -50,9 +51,17 @@ bool is_redirect(CURL* curl) {
 std::size_t write_block(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const std::size_t bytes = size * count;
-  // A redirect's own body is not the file.
-  if (has_prefix(t->task->url, "http") && is_redirect(t->curl)) return bytes;
   const std::int64_t bound = t->task->max_bytes;
+  // A redirect's own body is not the file, but it is held to the same bound: one that never
+  // ends must not keep the download going.
+  if (has_prefix(t->task->url, "http") && is_redirect(t->curl)) {
+    t->redirect_bytes += static_cast<std::int64_t>(bytes);
+    if (bound >= 0 && t->redirect_bytes > bound) {
+      t->too_large = true;
+      return 0;
+    }
+    return bytes;
+  }
   if (!t->size_told) {
     t->size_told = true;
     curl_off_t length = -1;

@@ -4,9 +4,10 @@
 //   kDownloadSizeKnown (3): value = the size in bytes of the file being downloaded, and
 //   kDownloadEnded (4):     once, when the task has ended; value 1 when the whole file arrived,
 //                           0 when the engine gave up (no connection, HTTP error, time-out, stop,
-//                           a redirect to another scheme, host or port, more than max_bytes, or
-//                           too little room for max_bytes on the target's disk; past the bound
-//                           the partial file is deleted).
+//                           a redirect to another scheme, host or port, more than max_bytes of
+//                           the file or of the redirects' own bodies, or too little room for
+//                           max_bytes on the target's disk; past the bound the partial file is
+//                           deleted).
 // The task is released only after the ended notification has returned.
 #pragma once
 

@@ -180,6 +180,9 @@ TEST(DownloadEngine, KeepsToItsBoundAndToTheHostItWasSentTo) {
   server.set("/same", {302, "", "Location: /ten\r\n"});
   server.set("/other", {302, "", "Location: " + other_host + "/f\r\n"});
   server.set("/scheme", {302, "", "Location: ftp://127.0.0.1/ten\r\n"});
+  TestResponse endless_redirect{302, "", "Location: /ten\r\n"};
+  endless_redirect.endless = true;
+  server.set("/endless-redirect", endless_redirect);
   TempFolder folder;
   struct Case {
     std::string path;
@@ -195,6 +198,7 @@ TEST(DownloadEngine, KeepsToItsBoundAndToTheHostItWasSentTo) {
       {"/other", 100, false, ""},
       {"/scheme", 100, false, ""},
       {"/ten", std::int64_t{1} << 60, false, nullptr},  // no disk has that room
+      {"/endless-redirect", 100000, false, nullptr},    // its own body counts
   };
   for (const Case& c : cases) {
     Recorder recorder;
