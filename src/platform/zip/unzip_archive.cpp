@@ -3,7 +3,12 @@
 #include <fcntl.h>
 #include <minizip/unzip.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+#include <zlib.h>
+
+#include <array>
+#include <cerrno>
 
 #include <filesystem>
 #include <vector>
@@ -89,22 +94,73 @@ bool copy_entry_data(unzFile zip, int fd) {
   return ok;
 }
 
-Outcome unpack_current(unzFile zip, const std::string& root) {
+// The Unix mode bits of an entry made on Unix; 0 for others.
+unsigned entry_mode(const unz_file_info64& info) {
+  return (info.version >> 8) == kMadeOnUnix ? info.external_fa >> 16 : 0;
+}
+
+// What the archive's directory says of the current entry, and where it would go.
+struct CurrentEntry {
+  std::optional<std::string> relative;  // nothing: it would land outside the folder
+  bool link = false;
+  bool folder = false;
   unz_file_info64 info{};
+};
+
+bool read_current_entry(unzFile zip, CurrentEntry& entry) {
+  unz_file_info64& info = entry.info;
   if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-    return Outcome::failed;
+    return false;
   std::string raw(info.size_filename, '\0');
   if (unzGetCurrentFileInfo64(zip, &info, raw.data(), static_cast<uLong>(raw.size() + 1), nullptr,
                               0, nullptr, 0) != UNZ_OK)
-    return Outcome::failed;
+    return false;
   const std::string name = (info.flag & kUtf8NameFlag) ? raw : gbk_to_utf8(raw);
-  const unsigned mode = (info.version >> 8) == kMadeOnUnix ? info.external_fa >> 16 : 0;
-  if (S_ISLNK(mode)) return Outcome::refused;
-  const std::optional<std::string> relative = archive_entry_path(name);
-  if (!relative) return Outcome::refused;
-  if (relative->empty()) return Outcome::skipped;
-  const bool is_folder = name.back() == '/' || name.back() == '\\';
-  const std::vector<std::string> parts = split_path(*relative);
+  entry.link = S_ISLNK(entry_mode(info));
+  entry.relative = archive_entry_path(name);
+  entry.folder = !name.empty() && (name.back() == '/' || name.back() == '\\');
+  return true;
+}
+
+// The entries that unpacking writes, read from the directory alone; false when it cannot be
+// read to its end.
+bool collect_entries(unzFile zip, std::vector<ArchiveEntry>& entries) {
+  int status = unzGoToFirstFile(zip);
+  while (status == UNZ_OK) {
+    CurrentEntry entry;
+    if (!read_current_entry(zip, entry)) return false;
+    if (!entry.link && entry.relative && !entry.relative->empty())
+      entries.push_back({*entry.relative, entry.folder,
+                         entry.folder ? 0 : entry.info.uncompressed_size,
+                         static_cast<std::uint32_t>(entry.info.crc)});
+    status = unzGoToNextFile(zip);
+  }
+  return status == UNZ_END_OF_LIST_OF_FILE;
+}
+
+// Room on the disk of folder for the entries, each file in whole blocks and a block for each
+// folder.
+bool room_for(const std::vector<ArchiveEntry>& entries, const std::string& folder) {
+  struct statvfs disk {};
+  if (::statvfs(folder.c_str(), &disk) != 0) return false;
+  const std::uint64_t block = disk.f_frsize ? disk.f_frsize : 4096;
+  const std::uint64_t free_blocks = disk.f_bavail;
+  std::uint64_t needed = 0;
+  for (const ArchiveEntry& entry : entries) {
+    needed += entry.folder ? 1 : entry.size / block + (entry.size % block != 0);
+    if (needed > free_blocks) return false;
+  }
+  return true;
+}
+
+Outcome unpack_current(unzFile zip, const std::string& root) {
+  CurrentEntry entry;
+  if (!read_current_entry(zip, entry)) return Outcome::failed;
+  if (entry.link || !entry.relative) return Outcome::refused;
+  if (entry.relative->empty()) return Outcome::skipped;
+  const bool is_folder = entry.folder;
+  const unsigned mode = entry_mode(entry.info);
+  const std::vector<std::string> parts = split_path(*entry.relative);
   std::string path;
   const Outcome folders =
       make_folders(root, parts, is_folder ? parts.size() : parts.size() - 1, path);
@@ -134,6 +190,39 @@ Outcome unpack_current(unzFile zip, const std::string& root) {
 
 }  // namespace
 
+std::optional<std::vector<ArchiveEntry>> list_archive(const std::string& archive) {
+  Archive zip(archive);
+  std::vector<ArchiveEntry> entries;
+  if (!zip.get() || !collect_entries(zip.get(), entries)) return std::nullopt;
+  return entries;
+}
+
+bool file_matches_entry(const std::string& path, const ArchiveEntry& entry) {
+  if (entry.folder) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::array<unsigned char, 64 * 1024> block{};
+  uLong crc = crc32(0, nullptr, 0);
+  std::uint64_t size = 0;
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = ::read(fd, block.data(), block.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    size += static_cast<std::uint64_t>(n);
+    if (size > entry.size) {
+      ok = false;
+      break;
+    }
+    crc = crc32(crc, block.data(), static_cast<uInt>(n));
+  }
+  ::close(fd);
+  return ok && size == entry.size && static_cast<std::uint32_t>(crc) == entry.crc;
+}
+
 bool unzip_archive(const std::string& archive, const std::string& folder, UnzipReport* report) {
   UnzipReport counts;
   if (report) *report = counts;
@@ -142,6 +231,15 @@ bool unzip_archive(const std::string& archive, const std::string& folder, UnzipR
   if (!std::filesystem::is_directory(folder, ec)) return false;
   Archive zip(archive);
   if (!zip.get()) return false;
+  // What the entries say they hold is the most the unpacking writes: an archive whose entries
+  // could not fit is refused before its first byte, instead of filling the disk.
+  std::vector<ArchiveEntry> entries;
+  if (!collect_entries(zip.get(), entries)) return false;
+  if (!room_for(entries, folder)) {
+    counts.no_room = true;
+    if (report) *report = counts;
+    return false;
+  }
   bool ok = true;
   int status = unzGoToFirstFile(zip.get());
   while (status == UNZ_OK) {

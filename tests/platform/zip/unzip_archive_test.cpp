@@ -123,5 +123,33 @@ TEST(UnzipArchive, FailsOnMissingOrDamagedArchives) {
   }
 }
 
+TEST(ListArchive, GivesWhatTheUnpackingWritesWithItsSizesAndChecksums) {
+  TempFolder temp;
+  const std::string archive = temp.file("a.zip");
+  ASSERT_TRUE(make_zip(archive, {{"top.txt", "top"},
+                                 {"sub/", ""},
+                                 {"sub\\inner.txt", "inner"},
+                                 {"../escape.txt", "out"},
+                                 {"link", "/etc", true, S_IFLNK | 0777}}));
+  const std::optional<std::vector<ArchiveEntry>> entries = list_archive(archive);
+  ASSERT_TRUE(entries.has_value());
+  ASSERT_EQ(entries->size(), 3u);
+  EXPECT_EQ((*entries)[0].path, "top.txt");
+  EXPECT_EQ((*entries)[0].size, 3u);
+  EXPECT_EQ((*entries)[1].path, "sub");
+  EXPECT_TRUE((*entries)[1].folder);
+  EXPECT_EQ((*entries)[2].path, "sub/inner.txt");
+  ASSERT_TRUE(unzip_archive(archive, temp.file("out")));
+  // The unpacked file holds the entry's bytes; one byte changed, or one more, does not.
+  const std::string unpacked = temp.file("out/sub/inner.txt");
+  EXPECT_TRUE(file_matches_entry(unpacked, (*entries)[2]));
+  EXPECT_FALSE(file_matches_entry(temp.file("out/top.txt"), (*entries)[2]));
+  write_bytes(unpacked, "innex");
+  EXPECT_FALSE(file_matches_entry(unpacked, (*entries)[2]));
+  write_bytes(unpacked, "inner!");
+  EXPECT_FALSE(file_matches_entry(unpacked, (*entries)[2]));
+  EXPECT_FALSE(list_archive(temp.file("none.zip")).has_value());
+}
+
 }  // namespace
 }  // namespace vn
