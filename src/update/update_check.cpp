@@ -9,6 +9,7 @@
 #include "settings/program_config.h"
 #include "update/update_environment.h"
 #include "update/update_info.h"
+#include "update/update_install.h"
 #include "update/update_session.h"
 #include "update/update_window.h"
 
@@ -29,6 +30,9 @@ void update_check_thread(UpdateSession& session, const std::string& program_fold
 }
 
 void check_for_update(UpdateSession& session, const std::string& program_folder) {
+  // What an update killed part-way in an earlier run left: every installed file is whole,
+  // old or new, and the rest goes.
+  remove_update_leftovers(program_folder);
   const ProgramConfig config = read_program_config(program_folder);
   if (config.update_server_address.empty()) return;
   const UpdateEnvironment environment = current_update_environment(program_folder);

@@ -15,9 +15,10 @@ void start_update_check(std::shared_ptr<UpdateSession> session, std::string prog
 // Thread body: runs check_for_update and returns. program_folder is the executable's folder.
 void update_check_thread(UpdateSession& session, const std::string& program_folder);
 
-// Reads the update settings (vornetic.ini [config]: update_server_address,
-// update_program_number, update_public_key); without an address or a usable key nothing is
-// asked, since nothing could be installed. Otherwise asks the server and offers what it names.
+// First removes what a killed update left in program_folder. Then reads the update settings
+// (vornetic.ini [config]: update_server_address, update_program_number, update_public_key);
+// without an address or a usable key nothing is asked, since nothing could be installed.
+// Otherwise asks the server and offers what it names.
 void check_for_update(UpdateSession& session, const std::string& program_folder);
 
 // Reads the information page; when it offers a version newer than current_version with at

@@ -46,6 +46,20 @@ int stopped_locked(UpdateSession& session) {
   return 0;
 }
 
+// The chain stops at a file refused, unless it was ended meanwhile: the window hears of it
+// (the handler runs under the lock, so the window cannot go while it runs), and what the chain
+// left in the program folder goes.
+int refused(UpdateSession& session, std::unique_lock<std::mutex>& lock) {
+  DownloadChain& chain = session.chain;
+  chain.under_way = false;
+  if (chain.ended) return 0;
+  if (chain.refused_handler) chain.refused_handler();
+  const std::vector<std::string> names = session.update_file_list;
+  lock.unlock();
+  remove_update_leftovers(session.environment().program_folder, names);
+  return 0;
+}
+
 int handle_notification(UpdateSession& session, int type, std::int64_t value) {
   DownloadChain& chain = session.chain;
   std::unique_lock lock(session.update_mutex);
@@ -67,7 +81,8 @@ int handle_notification(UpdateSession& session, int type, std::int64_t value) {
                               environment.public_key, name, version);
     if (!signature) drop_current_file(environment.program_folder, name);
     lock.lock();
-    if (!signature || chain.ended) return stopped_locked(session);
+    if (!signature) return refused(session, lock);
+    if (chain.ended) return stopped_locked(session);
     chain.signed_size = signature->size;
     chain.signature_next = false;
     start_next_thread_locked(session, lock);
@@ -78,7 +93,9 @@ int handle_notification(UpdateSession& session, int type, std::int64_t value) {
     const bool installed = install_update_file(session);
     lock.lock();
     // A file that fails its check stops the chain.
-    if (!installed || chain.ended) return stopped_locked(session);
+    if (!installed) return refused(session, lock);
+    if (chain.ended) return stopped_locked(session);
+    ++chain.installed;
     ++session.update_file_index;
     chain.signature_next = true;
     start_next_thread_locked(session, lock);
@@ -103,7 +120,9 @@ void start_update_downloads(UpdateSession& session) {
   {
     std::lock_guard lock(session.update_mutex);
     session.chain.ended = false;
+    session.chain.started = true;
     session.chain.under_way = true;
+    session.chain.installed = 0;
     session.chain.signature_next = true;
     session.update_file_index = 1;
     session.update_last_index = static_cast<int>(session.update_file_list.size());
@@ -117,17 +136,21 @@ void download_next_update_file(UpdateSession& session) {
   DownloadTask task;
   DownloadEngine* engine = nullptr;
   {
-    std::lock_guard lock(session.update_mutex);
-    if (chain.ended || session.update_file_index < 1 ||
-        session.update_file_index > static_cast<int>(session.update_file_list.size())) {
+    std::unique_lock lock(session.update_mutex);
+    if (chain.ended) {
       stopped_locked(session);
+      return;
+    }
+    if (session.update_file_index < 1 ||
+        session.update_file_index > static_cast<int>(session.update_file_list.size())) {
+      refused(session, lock);
       return;
     }
     session.update_file_name =
         session.update_file_list[static_cast<std::size_t>(session.update_file_index) - 1];
     // Whatever the page says, an update writes no other names.
     if (!is_update_file_name(session.update_file_name)) {
-      stopped_locked(session);
+      refused(session, lock);
       return;
     }
     // The server knows the names in GBK; they go into the address as they stand.
@@ -161,8 +184,8 @@ void download_next_update_file(UpdateSession& session) {
   }
   // Outside the lock: the engine may wait for the previous task's last notification.
   if (engine->start(task)) return;
-  std::lock_guard lock(session.update_mutex);
-  stopped_locked(session);
+  std::unique_lock lock(session.update_mutex);
+  refused(session, lock);
 }
 
 void next_download_thread(UpdateSession& session) {
@@ -170,8 +193,8 @@ void next_download_thread(UpdateSession& session) {
   try {
     download_next_update_file(session);
   } catch (...) {
-    std::lock_guard lock(session.update_mutex);
-    stopped_locked(session);
+    std::unique_lock lock(session.update_mutex);
+    refused(session, lock);
   }
 }
 
@@ -191,8 +214,8 @@ int handle_download_notification(UpdateSession& session, int type, std::int64_t 
         name = session.update_file_name;
       }
       drop_current_file(session.environment().program_folder, name);
-      std::lock_guard lock(session.update_mutex);
-      stopped_locked(session);
+      std::unique_lock lock(session.update_mutex);
+      refused(session, lock);
     } catch (...) {
     }
     return 0;
@@ -202,6 +225,16 @@ int handle_download_notification(UpdateSession& session, int type, std::int64_t 
 void set_last_download_handler(UpdateSession& session, std::function<void()> handler) {
   std::lock_guard lock(session.update_mutex);
   session.chain.last_handler = std::move(handler);
+}
+
+void set_refused_handler(UpdateSession& session, std::function<void()> handler) {
+  std::lock_guard lock(session.update_mutex);
+  session.chain.refused_handler = std::move(handler);
+}
+
+int update_files_installed(UpdateSession& session) {
+  std::lock_guard lock(session.update_mutex);
+  return session.chain.installed;
 }
 
 bool update_downloads_under_way(UpdateSession& session) {

@@ -31,6 +31,12 @@ int handle_download_notification(UpdateSession& session, int type, std::int64_t 
 
 // Runs on the engine's thread, once, when the last file has arrived.
 void set_last_download_handler(UpdateSession& session, std::function<void()> handler);
+// Runs once when the chain stops at a file refused (its signature, its check, its
+// installation) or at a download the engine would not start; not when the chain is ended.
+// On the engine's thread or the one that started the download, with the session locked.
+void set_refused_handler(UpdateSession& session, std::function<void()> handler);
+// The files before the last that this chain has put in place.
+int update_files_installed(UpdateSession& session);
 
 // True from the first download until the chain stops: at a file refused, at a start the
 // engine refused, when the last file has been handed over, or when it was ended

@@ -1,11 +1,13 @@
 #include "update/update_info.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <mutex>
 
 #include "platform/text/text.h"
 #include "settings/program_config.h"
 #include "settings/settings_file.h"
+#include "update/update_install.h"
 #include "update/update_session.h"
 
 namespace vn {
@@ -94,7 +96,8 @@ bool is_update_file_name(std::string_view name) {
   return lower.find(".mdb") == std::string::npos && lower.find(".bak") == std::string::npos;
 }
 
-UpdateInfo parse_update_info(std::string_view page, std::string_view current_version) {
+UpdateInfo parse_update_info(std::string_view page, std::string_view current_version,
+                             std::string_view program_name) {
   UpdateInfo info;
   // Decoded first, so that a GBK trail byte is never taken for a separator.
   const std::vector<std::string> fields = split_update_fields(gbk_to_utf8(page), '|');
@@ -108,6 +111,7 @@ UpdateInfo parse_update_info(std::string_view page, std::string_view current_ver
   if (names.empty()) return info;
   for (const std::string& name : names)
     if (!is_update_file_name(name)) return info;
+  if (!can_be_last_file(names.back(), program_name)) return info;
   info.offered = true;
   info.file_list = names;
   if (fields.size() > 2) info.notes = fields[2];
@@ -119,7 +123,9 @@ bool take_update_offer(UpdateSession& session, std::string_view page,
                        std::string_view current_version, const std::string& base_address,
                        const std::string& window_title, std::string& fifth_field) {
   if (page.empty()) return false;
-  const UpdateInfo info = parse_update_info(page, current_version);
+  const std::string program_name =
+      std::filesystem::path(session.environment().program_file).filename().string();
+  const UpdateInfo info = parse_update_info(page, current_version, program_name);
   if (!info.readable) return false;
   std::lock_guard lock(session.update_mutex);
   session.update_newest_version = info.newest_version;

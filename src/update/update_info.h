@@ -47,13 +47,16 @@ struct UpdateInfo {
   std::optional<std::string> auto_start;  // field 3, when present
 };
 
-// Reads the page bytes (GBK); every text of the result is UTF-8.
-UpdateInfo parse_update_info(std::string_view page, std::string_view current_version);
+// Reads the page bytes (GBK); every text of the result is UTF-8. The last name is the new
+// program: a page whose last name is neither an archive nor program_name (the running
+// program's file name) offers nothing.
+UpdateInfo parse_update_info(std::string_view page, std::string_view current_version,
+                             std::string_view program_name);
 
-// Steps of the check before the window: parses the page, sets the session's
-// update_newest_version when the page is readable, the fifth-field output when there is one
-// and, when something is offered, the rest of the session's offer. True when the update window
-// is to be shown.
+// Steps of the check before the window: parses the page for the program file of the session's
+// environment, sets the session's update_newest_version when the page is readable, the
+// fifth-field output when there is one and, when something is offered, the rest of the
+// session's offer. True when the update window is to be shown.
 bool take_update_offer(UpdateSession& session, std::string_view page,
                        std::string_view current_version, const std::string& base_address,
                        const std::string& window_title, std::string& fifth_field);

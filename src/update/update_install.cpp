@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
-#include <vector>
 
 #include "platform/zip/unzip_archive.h"
 #include "update/update_downloads.h"
@@ -36,16 +35,11 @@ void remove_file(const std::string& path) {
   fs::remove(path, ec);
 }
 
-// Replaces target by source in one rename; the old target is gone only once the new one is in.
-void move_over(const std::string& source, const std::string& target) {
+// Puts source in target's place in one rename: a kill leaves the old file or the new one.
+bool move_over(const fs::path& source, const fs::path& target) {
   std::error_code ec;
   fs::rename(source, target, ec);
-}
-
-void copy_over(const fs::path& source, const fs::path& target) {
-  std::error_code ec;
-  fs::remove(target, ec);
-  fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
+  return !ec;
 }
 
 struct CurrentFile {
@@ -76,51 +70,76 @@ bool check_downloaded_file(const UpdateEnvironment& environment, const CurrentFi
   return good;
 }
 
-enum class Unpacked { done, failed, refused };
+// Every entry lands below a name at the folder's top that an update may write.
+bool writes_only_update_names(const std::vector<ArchiveEntry>& entries) {
+  for (const ArchiveEntry& entry : entries)
+    if (!is_update_file_name(entry.path.substr(0, entry.path.find('/')))) return false;
+  return true;
+}
 
-// Unpacks an archive into a fresh lsml, so that only what this archive holds is there.
-// Refused when it puts a name at its top that an update may not write.
-Unpacked unpack_fresh(const std::string& archive, const fs::path& unpack) {
+// The archive's file at its top level called name, as the unpacking leaves it (a later entry
+// of the same name replaces an earlier one).
+const ArchiveEntry* top_level_file(const std::vector<ArchiveEntry>& entries,
+                                   const std::string& name) {
+  const ArchiveEntry* found = nullptr;
+  for (const ArchiveEntry& entry : entries)
+    if (entry.path == name) found = entry.folder ? nullptr : &entry;
+  return found;
+}
+
+struct FromArchive {
+  FinalInstallStatus status = FinalInstallStatus::no_program_file;
+  std::string program;  // the checked program file, when the archive held it
+};
+
+// Unpacks the last archive (still "<name>.tmp") through a fresh lsml: only what this archive
+// holds is there. Its files at the top move into the program folder in one rename each, the
+// program as "<program name>.tmp" once it holds exactly the archive's bytes of it.
+FromArchive take_files_from_archive(const UpdateEnvironment& environment, const CurrentFile& file,
+                                    const std::string& program_name) {
+  FromArchive result;
+  const fs::path folder = environment.program_folder;
+  // The installed archive is not kept: an older file of its name goes as well.
+  remove_file((folder / file.name).string());
+  const std::optional<std::vector<ArchiveEntry>> entries = list_archive(file.temp_path);
+  if (!entries) {
+    result.status = FinalInstallStatus::unpack_failed;
+    return result;
+  }
+  if (!writes_only_update_names(*entries)) {
+    result.status = FinalInstallStatus::check_failed;
+    return result;
+  }
+  const fs::path unpack = folder / kUnpackFolderName;
   std::error_code ec;
   fs::remove_all(unpack, ec);
   fs::create_directory(unpack, ec);
-  const bool whole = unzip_archive(archive, unpack.string());
+  UnzipReport report;
+  if (!unzip_archive(file.temp_path, unpack.string(), &report)) {
+    result.status =
+        report.no_room ? FinalInstallStatus::no_room : FinalInstallStatus::unpack_failed;
+    return result;
+  }
+  std::vector<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(unpack, ec))
-    if (!is_update_file_name(entry.path().filename().string())) return Unpacked::refused;
-  return whole ? Unpacked::done : Unpacked::failed;
-}
-
-// Unpacks the last archive through lsml.
-Unpacked take_files_from_archive(UpdateSession& session, const UpdateEnvironment& environment,
-                                 const CurrentFile& file, const std::string& program_name) {
-  const std::string folder = environment.program_folder;
-  const std::string archive = file.temp_path.substr(0, file.temp_path.rfind('.'));
-  move_over(file.temp_path, archive);
-  std::vector<fs::path> to_delete{archive};
-  const fs::path unpack = fs::path(folder) / kUnpackFolderName;
-  std::error_code ec;
-  const Unpacked unpacked = unpack_fresh(archive, unpack);
-  if (unpacked == Unpacked::failed) return unpacked;
-  if (unpacked == Unpacked::refused) {
-    remove_file(archive);
-    fs::remove_all(unpack, ec);
-    return unpacked;
+    if (!entry.is_symlink(ec) && entry.is_regular_file(ec))
+      names.push_back(entry.path().filename().string());
+  bool holds_program = false;
+  for (const std::string& name : names) {
+    if (name == program_name)
+      holds_program = true;
+    else
+      move_over(unpack / name, folder / name);
   }
-  for (const fs::directory_entry& entry : fs::directory_iterator(unpack, ec)) {
-    if (!entry.is_regular_file(ec) || entry.is_symlink(ec)) continue;
-    const std::string name = entry.path().filename().string();
-    if (name == program_name) {
-      copy_over(entry.path(), fs::path(folder) / (name + ".tmp"));
-      std::lock_guard lock(session.update_mutex);
-      session.update_file_name = name;
-    } else {
-      copy_over(entry.path(), fs::path(folder) / name);
-    }
-    to_delete.push_back(entry.path());
-  }
-  for (const fs::path& path : to_delete) fs::remove(path, ec);
-  fs::remove_all(unpack, ec);
-  return Unpacked::done;
+  // The program last, so that no other file of the archive can take its place, and checked
+  // where it now lies.
+  const fs::path program = folder / (program_name + ".tmp");
+  const ArchiveEntry* signed_entry = top_level_file(*entries, program_name);
+  if (holds_program && signed_entry && move_over(unpack / program_name, program) &&
+      file_matches_entry(program.string(), *signed_entry))
+    result.program = program.string();
+  result.status = FinalInstallStatus::script_written;  // unpacked: on to the script
+  return result;
 }
 
 bool write_script(const std::string& path, const std::string& text) {
@@ -151,63 +170,110 @@ bool ends_in_zip(std::string_view name) {
 
 bool holds_zip(std::string_view name) { return upper_ascii(name).find("ZIP") != std::string::npos; }
 
+bool can_be_last_file(std::string_view name, std::string_view program_name) {
+  return holds_zip(name) || (!program_name.empty() && name == program_name);
+}
+
+void remove_update_leftovers(const std::string& program_folder,
+                             const std::vector<std::string>& names, const std::string& keep) {
+  if (program_folder.empty()) return;  // never the working folder by mistake
+  const fs::path folder = program_folder;
+  std::error_code ec;
+  fs::remove_all(folder / kUnpackFolderName, ec);
+  for (const std::string& name : names) {
+    for (const std::string& path :
+         {update_download_path(program_folder, name), update_signature_path(program_folder, name)})
+      if (path != keep) remove_file(path);
+  }
+  constexpr std::string_view kSuffix = ".tmp";
+  std::vector<fs::path> left;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+    const std::string file = entry.path().filename().string();
+    if (file.size() <= kSuffix.size() ||
+        file.compare(file.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
+      continue;
+    const std::string name = file.substr(0, file.size() - kSuffix.size());
+    if (name.front() == '.' || !is_update_file_name(name)) continue;
+    if (entry.is_symlink(ec) || entry.is_regular_file(ec)) left.push_back(entry.path());
+  }
+  for (const fs::path& path : left)
+    if (path.string() != keep) fs::remove(path, ec);
+}
+
 bool install_update_file(UpdateSession& session) {
   const UpdateEnvironment environment = session.environment();
   const CurrentFile file = current_file(session);
   if (!check_downloaded_file(environment, file)) return false;
   const std::string target = environment.program_folder + "/" + file.name;
-  move_over(file.temp_path, target);
-  if (!ends_in_zip(file.name)) return true;
-  // Tried in lsml first: an archive that would write a name an update may not write is
-  // refused whole, like a file that fails its check.
-  const fs::path unpack = fs::path(environment.program_folder) / kUnpackFolderName;
-  const Unpacked unpacked = unpack_fresh(target, unpack);
-  std::error_code ec;
-  fs::remove_all(unpack, ec);
-  if (unpacked == Unpacked::refused) {
-    remove_file(target);
+  if (!ends_in_zip(file.name)) {
+    if (move_over(file.temp_path, target)) return true;
+    remove_file(file.temp_path);
     return false;
   }
-  unzip_archive(target, environment.program_folder);
-  return true;
+  // Read from the archive's directory before anything is written: an archive that would
+  // write a name an update may not write is refused whole, like a file that fails its check.
+  const std::optional<std::vector<ArchiveEntry>> entries = list_archive(file.temp_path);
+  if (!entries || !writes_only_update_names(*entries) || !move_over(file.temp_path, target)) {
+    remove_file(file.temp_path);
+    return false;
+  }
+  // An archive that cannot be unpacked, or would not fit, stops the update like a failed
+  // check; what it had written is whole, each file renamed into place.
+  if (unzip_archive(target, environment.program_folder)) return true;
+  remove_file(target);
+  return false;
 }
 
 FinalInstall install_last_update_file(UpdateSession& session) {
   FinalInstall result;
   const UpdateEnvironment environment = session.environment();
   const CurrentFile file = current_file(session);
+  const std::string program_name = fs::path(environment.program_file).filename().string();
   if (!check_downloaded_file(environment, file)) {
     result.status = FinalInstallStatus::check_failed;
     return result;
   }
-  const std::string program_name = fs::path(environment.program_file).filename().string();
+  // The file that goes in the program's place: the checked download itself, or the checked
+  // program file out of the archive. Nothing else ever reaches the script.
+  std::string new_program;
   if (holds_zip(file.name)) {
-    const Unpacked unpacked = take_files_from_archive(session, environment, file, program_name);
-    if (unpacked == Unpacked::refused) {
-      result.status = FinalInstallStatus::check_failed;
-      return result;
-    }
-    if (unpacked == Unpacked::failed) {
-      result.status = FinalInstallStatus::unpack_failed;
+    const FromArchive taken = take_files_from_archive(environment, file, program_name);
+    result.status = taken.status;
+    new_program = taken.program;
+    if (taken.status == FinalInstallStatus::unpack_failed ||
+        taken.status == FinalInstallStatus::no_room)
       result.archive_name = file.name;
-      return result;
+    if (!new_program.empty()) {
+      std::lock_guard lock(session.update_mutex);
+      session.update_file_name = program_name;
     }
+  } else if (can_be_last_file(file.name, program_name)) {
+    result.status = FinalInstallStatus::script_written;
+    new_program = file.temp_path;
+  } else {
+    // A file the publisher signed under another name (a help text, a library) is not the
+    // program, whatever the page says.
+    result.status = FinalInstallStatus::check_failed;
   }
-  UpdateScript script;
-  script.program_folder = environment.program_folder;
-  script.new_file = update_download_path(environment.program_folder, current_file(session).name);
-  script.program_file = environment.program_file;
-  script.script_path = environment.program_folder + "/" + kUpdateScriptName;
-  script.process_id = environment.process_id;
-  std::error_code ec;
-  if (program_name.empty() || !fs::is_regular_file(script.new_file, ec)) {
+  if (result.status == FinalInstallStatus::script_written && new_program.empty())
     result.status = FinalInstallStatus::no_program_file;
-    return result;
+  if (result.status == FinalInstallStatus::script_written) {
+    UpdateScript script;
+    script.program_folder = environment.program_folder;
+    script.new_file = new_program;
+    script.program_file = environment.program_file;
+    script.script_path = environment.program_folder + "/" + kUpdateScriptName;
+    script.process_id = environment.process_id;
+    give_program_mode(script.new_file, script.program_file);
+    if (write_script(script.script_path, update_script_text(script)))
+      result.script_path = script.script_path;
+    else
+      result.status = FinalInstallStatus::write_failed;
   }
-  give_program_mode(script.new_file, script.program_file);
-  if (!write_script(script.script_path, update_script_text(script))) return result;
-  result.status = FinalInstallStatus::script_written;
-  result.script_path = script.script_path;
+  std::vector<std::string> names{file.name};
+  if (!program_name.empty()) names.push_back(program_name);
+  remove_update_leftovers(environment.program_folder, names,
+                          result.script_path.empty() ? std::string() : new_program);
   return result;
 }
 

@@ -24,12 +24,15 @@ namespace vn {
 
 // The chain's own state beside the download fields, under the same update_mutex.
 struct DownloadChain {
+  bool started = false;  // a chain ran: its files may be in the program folder
   bool ended = false;
   bool under_way = false;
+  int installed = 0;             // files before the last put in place
   bool signature_next = true;    // the current file's signature comes before the file
   std::int64_t signed_size = 0;  // the current file's size as its signature gives it
   std::thread next_thread;
   std::function<void()> last_handler;
+  std::function<void()> refused_handler;
 };
 
 class UpdateSession {
@@ -60,8 +63,9 @@ class UpdateSession {
   DownloadChain chain;
 
   // Ends the download chain: no further download, installation or last-file handler runs once
-  // it returns, and the download has stopped. Not from a download notification. The program's
-  // exit routine and the closing update window end it.
+  // it returns, and the download has stopped. Unless the installation stage has begun, what
+  // the chain left in the program folder is removed. Not from a download notification. The
+  // program's exit routine and the closing update window end it.
   void end_downloads();
 
   // Safe from any thread.

@@ -29,6 +29,23 @@ std::string program_file_name(const UpdateSession& session) {
   return std::filesystem::path(session.environment().program_file).filename().string();
 }
 
+// Runs the written script and ends the program; false when the script could not be started,
+// which then goes with the program file it was to put in place.
+bool hand_over_to_script(UpdateSession& session, const std::string& script_path) {
+  std::function<bool(const std::string&)> run_script = session.script_runner();
+  if (!run_script) run_script = run_update_script;
+  std::function<void(int)> end_program = session.end_program();
+  if (!end_program) end_program = [](int code) { QCoreApplication::exit(code); };
+  if (!run_script(script_path)) {
+    std::error_code ec;
+    std::filesystem::remove(script_path, ec);
+    return false;
+  }
+  if (UpdateWindow* window = live_window<UpdateWindow>()) window->close();
+  end_program(0);
+  return true;
+}
+
 }  // namespace
 
 UpdateWindow::UpdateWindow(UpdateSession& session)
@@ -40,6 +57,7 @@ UpdateWindow::UpdateWindow(UpdateSession& session)
   download_button = ui_->按钮_更新;
   later_button = ui_->按钮2;
   progress_bar = ui_->进度条1;
+  refusal_label = ui_->标签_拒绝;
   progress_timer = new QTimer(this);
   progress_timer->setObjectName(QStringLiteral("时钟1"));
   finish_timer = new QTimer(this);
@@ -98,6 +116,10 @@ void UpdateWindow::on_update_download_button_clicked() {
     QMetaObject::invokeMethod(
         this, [this] { finish_timer->start(kFinishInterval); }, Qt::QueuedConnection);
   });
+  set_refused_handler(session_, [this] {
+    QMetaObject::invokeMethod(
+        this, [this] { show_update_refused(); }, Qt::QueuedConnection);
+  });
   start_update_downloads(session_);
 }
 
@@ -112,32 +134,46 @@ void UpdateWindow::on_update_finish_timer_tick() {
   apply_downloaded_update(session_);
 }
 
+void UpdateWindow::show_update_refused() {
+  progress_timer->stop();
+  progress_bar->setVisible(false);
+  download_button->setVisible(false);
+  const int installed = update_files_installed(session_);
+  refusal_label->setText(
+      installed == 0
+          ? QStringLiteral("更新被拒绝，没有安装任何文件。")
+          : QStringLiteral("更新被拒绝，程序没有被替换；此前已安装 %1 个文件。").arg(installed));
+  refusal_label->setVisible(true);
+  later_button->setText(QStringLiteral("关闭"));
+}
+
 void UpdateWindow::on_window_destroyed() { session_.end_downloads(); }
 
 void apply_downloaded_update(UpdateSession& session) {
+  std::vector<std::string> names;
   {
     std::lock_guard lock(session.update_mutex);
     session.update_applied = 1;
+    names = session.update_file_list;
   }
-  if (UpdateWindow* window = live_window<UpdateWindow>()) window->close();
+  const std::string folder = session.environment().program_folder;
   FinalInstall install;
   try {
     install = install_last_update_file(session);
+    if (install.status == FinalInstallStatus::script_written &&
+        hand_over_to_script(session, install.script_path))
+      return;
   } catch (...) {
-    return;  // out of memory: the update is refused and the program runs on
+    install = FinalInstall{};  // out of memory: the update is refused and the program runs on
   }
-  if (install.status == FinalInstallStatus::unpack_failed) {
+  try {
+    remove_update_leftovers(folder, names);
+  } catch (...) {
+  }
+  if (install.status == FinalInstallStatus::unpack_failed)
     message_box(QStringLiteral("解压文件 ") + from_text(install.archive_name) +
                 QStringLiteral(" 失败！"));
-    return;
-  }
-  if (install.status != FinalInstallStatus::script_written) return;
-  std::function<bool(const std::string&)> run_script = session.script_runner();
-  if (!run_script) run_script = run_update_script;
-  std::function<void(int)> end_program = session.end_program();
-  if (!end_program) end_program = [](int code) { QCoreApplication::exit(code); };
-  if (!run_script(install.script_path)) return;
-  end_program(0);
+  if (UpdateWindow* window = live_window<UpdateWindow>()) window->show_update_refused();
 }
 
 }  // namespace vn

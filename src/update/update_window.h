@@ -38,12 +38,16 @@ class UpdateWindow : public Window<QDialog> {
   void on_update_later_button_clicked();
   void on_update_progress_timer_tick();
   void on_update_finish_timer_tick();
+  // The update was refused (a file failed its check, the chain stopped, the installation could
+  // not go on): the window says so and offers only closing.
+  void show_update_refused();
 
   QLabel* version_label = nullptr;
   QTextEdit* notes_box = nullptr;
   QPushButton* download_button = nullptr;
   QPushButton* later_button = nullptr;
   QProgressBar* progress_bar = nullptr;
+  QLabel* refusal_label = nullptr;
   QTimer* progress_timer = nullptr;
   QTimer* finish_timer = nullptr;
 
@@ -56,11 +60,11 @@ class UpdateWindow : public Window<QDialog> {
   bool activated_ = false;
 };
 
-// The installation stage, on the GUI thread: update_applied := 1, the window closes, the last
-// file is checked and put in place, the replacement script is started and the program ends.
-// An archive that cannot be unpacked shows "解压文件 <name> 失败！" and the program runs on.
-// The program ends and the script runs as the session's hooks say (the event loop's end lets
-// the exit routine run).
+// The installation stage, on the GUI thread: update_applied := 1, the last file is checked and
+// put in place, the replacement script is started, the window closes and the program ends.
+// Refused, the window says so and stays until the user closes it, and the program runs on; an
+// archive that cannot be unpacked first shows "解压文件 <name> 失败！". The program ends and
+// the script runs as the session's hooks say (the event loop's end lets the exit routine run).
 void apply_downloaded_update(UpdateSession& session);
 
 }  // namespace vn

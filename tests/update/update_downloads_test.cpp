@@ -125,6 +125,10 @@ TEST_F(UpdateDownloads, InstallsEachFileInTurnAndHandsTheLastOver) {
     archive = read_bytes(path);
     std::filesystem::remove(path);
   }
+  // A program whose file name is not ASCII.
+  UpdateEnvironment environment = publisher.environment(program);
+  environment.program_file = file("新版.exe");
+  session.set_environment(environment);
   write_bytes(file("a.dll"), "old dll");
   offer("a.dll", "new dll");
   // A redirect on the same server is followed.
@@ -214,8 +218,10 @@ TEST_F(UpdateDownloads, ServesThatCannotBeTrustedEndTheChainWithNothingInstalled
       {"a redirect to another host",
        {302, "", "Location: " + other_host + "/xiaz/a.dll\r\n"},
        signed_good},
+      {"a redirect whose body never ends", {302, "", "Location: /xiaz/a.dll\r\n"}, signed_good},
   };
   cases[10].file.endless = true;
+  cases[14].file.endless = true;
   for (Case& c : cases) {
     // Each case on its own: what an earlier one may have left is cleared first.
     for (const std::string& name : testing::entries_in(program))

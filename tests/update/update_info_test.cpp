@@ -23,7 +23,7 @@ TEST(UpdateInfo, SplitsFieldsAndOffersOnlyANewerVersionWithGoodNames) {
       {"1.1.0.0|old.zip", true, false, {}, {}, {}, {}},
       {"1.2|old.zip", true, false, {}, {}, {}, {}},
       {"1.2.0.0 |a.exe", true, false, {}, {}, {}, {}},
-      {"1.2.0.0.1|a.exe", true, true, {"a.exe"}, {}, {}, {}},
+      {"1.2.0.0.1|vornetic", true, true, {"vornetic"}, {}, {}, {}},
       {"9.9.9.9|lumosj.mdb,vornetic|x|1", true, false, {}, {}, {}, {}},
       {"9.9.9.9|vornetic.ini", true, false, {}, {}, {}, {}},
       {"2.0.0.1|", false, false, {}, {}, {}, {}},
@@ -37,18 +37,25 @@ TEST(UpdateInfo, SplitsFieldsAndOffersOnlyANewerVersionWithGoodNames) {
        "line one\\nline two",
        "1",
        "x"},
-      {"2.0.0.1|a.exe||true|", true, true, {"a.exe"}, "", "true", {}},
-      {"2.0.0.1|a.exe|n| 1|f|more|fields", true, true, {"a.exe"}, "n", " 1", "f"},
+      {"2.0.0.1|vornetic||true|", true, true, {"vornetic"}, "", "true", {}},
+      {"2.0.0.1|vornetic|n| 1|f|more|fields", true, true, {"vornetic"}, "n", " 1", "f"},
       {"1.2.0.0|a.exe|n|1|f", true, false, {}, {}, {}, "f"},
       {"2.0.0.1|a.dll,,b.zip", true, false, {}, {}, {}, {}},
       {"2.0.0.1|..\\x.exe", true, false, {}, {}, {}, {}},
       {"2.0.0.1|new version.exe", true, false, {}, {}, {}, {}},
       {"2.0.0.1|a.exe,sub/b.exe", true, false, {}, {}, {}, {}},
       {"2.0.0.1|,", true, false, {}, {}, {}, {}},
+      // The last name is the new program: the program's own file name, or an archive.
+      {"2.0.0.1|a.dll,vornetic", true, true, {"a.dll", "vornetic"}, {}, {}, {}},
+      {"2.0.0.1|help.txt", true, false, {}, {}, {}, {}},
+      {"2.0.0.1|vornetic,a.dll", true, false, {}, {}, {}, {}},
+      {"2.0.0.1|Vornetic", true, false, {}, {}, {}, {}},
+      {"2.0.0.1|vornetic.exe", true, false, {}, {}, {}, {}},
+      {"2.0.0.1|vornetic,zipper.exe", true, true, {"vornetic", "zipper.exe"}, {}, {}, {}},
       {"<html>404 Not Found</html>", false, false, {}, {}, {}, {}},
   };
   for (const Case& c : cases) {
-    const UpdateInfo info = parse_update_info(c.page, kProgramVersion);
+    const UpdateInfo info = parse_update_info(c.page, kProgramVersion, "vornetic");
     EXPECT_EQ(info.readable, c.readable) << c.page;
     EXPECT_EQ(info.offered, c.offered) << c.page;
     EXPECT_EQ(info.file_list, c.files) << c.page;
@@ -61,15 +68,16 @@ TEST(UpdateInfo, SplitsFieldsAndOffersOnlyANewerVersionWithGoodNames) {
 TEST(UpdateInfo, DecodesTheGbkPageWithoutSplittingInsideACharacter) {
   // "亅" is 0x81 0x7C in GBK and "昞" 0x95 0x5C: their second bytes are "|" and "\".
   const std::string page = utf8_to_gbk("2.0.0.1|新版.exe,昞.dll|修复了亅错误\\n第二行|1");
-  const UpdateInfo info = parse_update_info(page, kProgramVersion);
+  const UpdateInfo info = parse_update_info(page, kProgramVersion, "昞.dll");
   ASSERT_TRUE(info.offered);
   EXPECT_EQ(info.file_list, (Names{"新版.exe", "昞.dll"}));
   EXPECT_EQ(info.notes, "修复了亅错误\\n第二行");
   EXPECT_EQ(info.auto_start, "1");
   // A name that is not GBK at all cannot name a file.
-  EXPECT_FALSE(parse_update_info("2.0.0.1|a\xFF.exe", kProgramVersion).offered);
+  EXPECT_FALSE(parse_update_info("2.0.0.1|a\xFF.exe", kProgramVersion, "a\xFF.exe").offered);
   // 0x81 0x30 0x81 0x35 decodes to U+0085, a control character.
-  EXPECT_FALSE(parse_update_info("2.0.0.1|a\x81\x30\x81\x35.exe", kProgramVersion).offered);
+  EXPECT_FALSE(
+      parse_update_info("2.0.0.1|a\x81\x30\x81\x35.zip", kProgramVersion, "vornetic").offered);
 }
 
 TEST(PlainFileName, RefusesFolderPartsBlanksAndShellCharacters) {
@@ -105,6 +113,9 @@ TEST(UpdateFileName, NeverTheSettingsConfigurationDatabasesOrBackups) {
 
 TEST(UpdateOffer, FillsTheSessionOnlyAsFarAsThePageGoes) {
   UpdateSession session;
+  UpdateEnvironment environment;
+  environment.program_file = "/opt/vornetic/b.exe";
+  session.set_environment(environment);
   session.update_newest_version = "before";
   std::string fifth = "untouched";
   const std::string base = "http://u.example/xiaz/";
@@ -124,6 +135,10 @@ TEST(UpdateOffer, FillsTheSessionOnlyAsFarAsThePageGoes) {
   EXPECT_EQ(session.update_base_address, base);
   EXPECT_EQ(session.update_window_title, "Vornetic--自动更新");
   EXPECT_EQ(fifth, "五");
+  // The same page for a program under another file name offers nothing.
+  environment.program_file = "/opt/vornetic/vornetic";
+  session.set_environment(environment);
+  EXPECT_FALSE(take_update_offer(session, "3.0|a.dll,b.exe", kProgramVersion, base, "T", fifth));
 }
 
 }  // namespace

@@ -6,10 +6,14 @@
 #include <unistd.h>
 
 #include <spawn.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "support/crash_rounds.h"
 #include "support/file_checks.h"
+#include "support/small_disk.h"
 #include "support/update_publisher.h"
 #include "support/zip_maker.h"
 #include "update/update_downloads.h"
@@ -34,19 +38,23 @@ class UpdateInstall : public ::testing::Test {
     ::chmod(folder.file("vornetic").c_str(), 0750);
   }
 
+  // Installs into `program` from now on (a program called "vornetic" there).
+  void program_folder(const std::string& program) {
+    here = program;
+    session.set_environment(publisher.environment(program));
+  }
   // As the download chain leaves it: "<name>.tmp" with its signature beside it. Not signed
   // ok: the signature is of other bytes of the same size.
   void downloaded(const std::string& name, const std::string& bytes, bool signed_ok = true) {
     session.update_file_name = name;
-    session.download_temp_path = folder.file(name + ".tmp");
+    session.download_temp_path = here + "/" + name + ".tmp";
     write_bytes(session.download_temp_path, bytes);
     std::string signed_bytes = bytes;
     if (!signed_ok) signed_bytes.back() ^= 1;
-    write_bytes(update_signature_path(folder.path(), name),
-                publisher.sign_release(name, signed_bytes));
+    write_bytes(update_signature_path(here, name), publisher.sign_release(name, signed_bytes));
   }
   std::string zip_bytes(const std::vector<testing::ZipEntry>& entries) {
-    const std::string path = folder.file("made.zip.src");
+    const std::string path = scratch.file("made.zip");
     EXPECT_TRUE(make_zip(path, entries));
     std::string bytes = read_bytes(path);
     std::filesystem::remove(path);
@@ -54,6 +62,8 @@ class UpdateInstall : public ::testing::Test {
   }
 
   TempFolder folder;
+  std::string here = folder.path();  // the program folder
+  TempFolder scratch;                // where the archives are made
   testing::Publisher publisher;
   UpdateSession session;
 };
@@ -110,29 +120,40 @@ TEST_F(UpdateInstall, AFileThatFailsItsCheckIsDeletedAndNotInstalled) {
     EXPECT_FALSE(install_update_file(session)) << c.what;
     EXPECT_EQ(read_bytes(folder.file("a.dll")), "old dll") << c.what;
     EXPECT_FALSE(exists(folder.file("a.dll.tmp"))) << c.what;
-    session.update_file_name = "new.exe";
-    downloaded("new.exe", "program", c.signed_ok);
-    if (c.drop_signature) std::filesystem::remove(update_signature_path(folder.path(), "new.exe"));
+    downloaded("vornetic", "new program", c.signed_ok);
+    if (c.drop_signature) std::filesystem::remove(update_signature_path(folder.path(), "vornetic"));
     EXPECT_EQ(install_last_update_file(session).status, FinalInstallStatus::check_failed) << c.what;
-    EXPECT_FALSE(exists(folder.file("new.exe.tmp"))) << c.what;
+    EXPECT_FALSE(exists(folder.file("vornetic.tmp"))) << c.what;
     EXPECT_FALSE(exists(folder.file(kUpdateScriptName))) << c.what;
+    EXPECT_EQ(read_bytes(folder.file("vornetic")), "old program") << c.what;
   }
 }
 
 TEST_F(UpdateInstall, ALastPlainFileBecomesTheProgramThroughTheScript) {
   write_bytes(folder.file(kUpdateScriptName), "left by an earlier update, much longer than this");
-  downloaded("build-2.exe", "new program");
+  downloaded("vornetic", "new program");
   const FinalInstall install = install_last_update_file(session);
   ASSERT_EQ(install.status, FinalInstallStatus::script_written);
   EXPECT_EQ(install.script_path, folder.file(kUpdateScriptName));
   const std::string script = read_bytes(install.script_path);
   EXPECT_EQ(script.rfind("#!/bin/sh\n", 0), 0u);
-  EXPECT_NE(script.find("mv -f '" + folder.file("build-2.exe.tmp") + "' '" +
-                        folder.file("vornetic") + "'"),
-            std::string::npos);
+  EXPECT_NE(
+      script.find("mv -f '" + folder.file("vornetic.tmp") + "' '" + folder.file("vornetic") + "'"),
+      std::string::npos);
+  EXPECT_EQ(read_bytes(folder.file("vornetic.tmp")), "new program");
   struct stat st {};
-  ASSERT_EQ(::stat(folder.file("build-2.exe.tmp").c_str(), &st), 0);
+  ASSERT_EQ(::stat(folder.file("vornetic.tmp").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0750u);  // the old program's permissions
+}
+
+TEST_F(UpdateInstall, ALastPlainFileUnderAnotherNameIsNotTheProgram) {
+  // Each really signed by the publisher for this release, under its own name.
+  for (const char* name : {"help.txt", "a.dll", "Vornetic", "vornetic.exe", "vornetic.tmp"}) {
+    downloaded(name, "31 bytes of a signed help text.");
+    EXPECT_EQ(install_last_update_file(session).status, FinalInstallStatus::check_failed) << name;
+    EXPECT_EQ(read_bytes(folder.file("vornetic")), "old program") << name;
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"vornetic"}) << name;
+  }
 }
 
 TEST_F(UpdateInstall, ALastArchiveIsUnpackedThroughTheUnpackFolder) {
@@ -199,14 +220,125 @@ TEST_F(UpdateInstall, AnArchiveWithoutTheProgramLeavesTheProgramAlone) {
   EXPECT_FALSE(exists(folder.file(kUpdateScriptName)));
 }
 
-TEST_F(UpdateInstall, ADamagedArchiveNamesItselfAndStays) {
+TEST_F(UpdateInstall, ADamagedArchiveNamesItselfAndLeavesNothing) {
   downloaded("zipper.exe", "not an archive at all");
   const FinalInstall install = install_last_update_file(session);
   EXPECT_EQ(install.status, FinalInstallStatus::unpack_failed);
   EXPECT_EQ(install.archive_name, "zipper.exe");
-  EXPECT_TRUE(exists(folder.file("zipper.exe")));
-  EXPECT_TRUE(exists(folder.file(kUnpackFolderName)));
-  EXPECT_FALSE(exists(folder.file(kUpdateScriptName)));
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"vornetic"});
+}
+
+// Random bytes, which no archive makes smaller.
+std::string incompressible(std::size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  unsigned x = seed * 2654435761u + 1;
+  for (char& c : bytes) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    c = static_cast<char>(x);
+  }
+  return bytes;
+}
+
+TEST_F(UpdateInstall, TheProgramOutOfAnArchiveIsMovedWholeNotCopied) {
+  // A disk with room for the archive and one unpacked copy of the program, not for a second.
+  const std::string small = folder.file("small");
+  std::filesystem::create_directory(small);
+  const std::string program = incompressible(1500 * 1024, 1);
+  const std::string archive = zip_bytes({{"vornetic", program}, {"help.chm", "new help"}});
+  const testing::SmallDiskRun run = testing::run_on_small_disk(small, 4 << 20, [&] {
+    program_folder(small);
+    write_bytes(small + "/vornetic", "old program");
+    write_bytes(small + "/help.chm", "old help");
+    downloaded("new.zip", archive);
+    const FinalInstall install = install_last_update_file(session);
+    if (install.status != FinalInstallStatus::script_written)
+      return "status " + std::to_string(static_cast<int>(install.status));
+    if (read_bytes(small + "/vornetic.tmp") != program)
+      return "the script would install " +
+             std::to_string(read_bytes(small + "/vornetic.tmp").size()) + " bytes of " +
+             std::to_string(program.size());
+    if (read_bytes(small + "/help.chm") != "new help") return std::string("help.chm not replaced");
+    const std::vector<std::string> left = testing::entries_in(small);
+    const std::vector<std::string> expected{"help.chm", "update.bat", "vornetic", "vornetic.tmp"};
+    if (left != expected) return "left: " + std::to_string(left.size()) + " files";
+    return std::string();
+  });
+  if (!run.ran) GTEST_SKIP() << "no tmpfs in a mount namespace of our own here";
+  EXPECT_EQ(run.failure, "");
+}
+
+TEST_F(UpdateInstall, AnArchiveThatWouldNotFitOrCannotBeUnpackedStopsTheUpdate) {
+  const std::string small = folder.file("small");
+  std::filesystem::create_directory(small);
+  // 8 MiB of zeros packs into a few KiB; the disk has 4 MiB.
+  const std::string zeros = zip_bytes({{"data.bin", std::string(8 << 20, '\0')}});
+  const std::string two_files = zip_bytes(
+      {{"part1.bin", std::string(3 << 20, '\0')}, {"part2.bin", std::string(3 << 20, '\0')}});
+  ASSERT_LT(zeros.size(), 64u * 1024);
+  struct Case {
+    const char* what;
+    std::string name;
+    const std::string* bytes;
+    bool last;
+    FinalInstallStatus status;
+  } cases[] = {
+      {"a file before the last larger than the disk", "data.zip", &zeros, false, {}},
+      {"entries larger than the disk together", "data.zip", &two_files, false, {}},
+      {"the last archive larger than the disk", "new.zip", &zeros, true,
+       FinalInstallStatus::no_room},
+  };
+  const std::string damaged = "a signed archive that is not one";
+  for (const Case& c : cases) {
+    const testing::SmallDiskRun run = testing::run_on_small_disk(small, 4 << 20, [&] {
+      program_folder(small);
+      write_bytes(small + "/vornetic", "old program");
+      downloaded(c.name, *c.bytes);
+      const std::uint64_t free_before = testing::free_bytes(small);
+      if (c.last) {
+        const FinalInstall install = install_last_update_file(session);
+        if (install.status != c.status)
+          return "status " + std::to_string(static_cast<int>(install.status));
+      } else if (install_update_file(session)) {
+        return std::string("installed, and the chain would go on");
+      }
+      if (testing::free_bytes(small) < free_before) return std::string("bytes were written");
+      if (testing::entries_in(small) != std::vector<std::string>{"vornetic"})
+        return std::string("left more than the program");
+      return std::string();
+    });
+    if (!run.ran) GTEST_SKIP() << "no tmpfs in a mount namespace of our own here";
+    EXPECT_EQ(run.failure, "") << c.what;
+  }
+  // An archive that cannot be read stops the chain like a failed check.
+  downloaded("data.zip", damaged);
+  EXPECT_FALSE(install_update_file(session));
+  EXPECT_EQ(folder.entries(), (std::vector<std::string>{"small", "vornetic"}));
+}
+
+TEST_F(UpdateInstall, LeftoversOfAnUpdateGoAndEverythingElseStays) {
+  std::filesystem::create_directories(folder.file("lsml/sub"));
+  write_bytes(folder.file("lsml/sub/vornetic"), "unpacked");
+  const std::vector<std::string> ours{"vornetic.tmp", "new.zip.tmp", "a.dll.minisig.tmp",
+                                      "帮助.txt.tmp"};
+  const std::vector<std::string> others{
+      "vornetic",      "kqbpz.ini", "vornetic.ini", "lumosj.mdb",  ".kqbpz.ini.4242.0.tmp",
+      "data.zip",      "BFsd.bak",  "notes.txt",    ".hidden.tmp", "lumosj.mdb.tmp",
+      "kqbpz.ini.tmp", "update.bat"};
+  for (const std::string& name : ours) write_bytes(folder.file(name), "left");
+  for (const std::string& name : others) write_bytes(folder.file(name), "kept");
+  remove_update_leftovers(folder.path(), {}, folder.file("new.zip.tmp"));
+  std::vector<std::string> expected = others;
+  expected.push_back("new.zip.tmp");  // the one to keep
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(folder.entries(), expected);
+  // A name the chain offered goes even when it begins with a full stop.
+  write_bytes(folder.file(".hidden.minisig.tmp"), "left");
+  remove_update_leftovers(folder.path(), {".hidden"});
+  expected.erase(std::find(expected.begin(), expected.end(), ".hidden.tmp"));
+  expected.erase(std::find(expected.begin(), expected.end(), "new.zip.tmp"));
+  EXPECT_EQ(folder.entries(), expected);
 }
 
 // A process id that no process has any more.
@@ -288,7 +420,7 @@ TEST_F(UpdateInstall, AnInstallationKilledAtAnyMomentLeavesTheOldOrTheNewProgram
             downloaded("pack.zip", zip_bytes({{"vornetic", version(n)}}));
             ok = install_update_file(session);
           } else {
-            downloaded("build.exe", version(n));
+            downloaded("vornetic", version(n));
             const FinalInstall install = install_last_update_file(session);
             ok = install.status == FinalInstallStatus::script_written;
             // The script runs in this process's group, so the kill takes it too.
@@ -311,6 +443,57 @@ TEST_F(UpdateInstall, AnInstallationKilledAtAnyMomentLeavesTheOldOrTheNewProgram
         ASSERT_TRUE(now == last || (round.begun && now == version(*round.begun)))
             << "the program holds " << now.size() << " bytes: " << now.substr(0, 20);
         installed = now;
+        ++round_number;
+      });
+}
+
+TEST_F(UpdateInstall, ALastArchiveKilledAtAnyMomentLeavesEveryFileOldOrNew) {
+  // Write n of round r installs release "r.n" from a last archive: the program (as
+  // "vornetic.tmp", for the script) and three files beside it.
+  const std::vector<std::string> files{"a.txt", "b.dll", "c.chm"};
+  int round_number = 0;
+  const auto release = [&](const std::string& name, long n) {
+    return name + " " + std::to_string(round_number) + "." + std::to_string(n) + "\n" +
+           std::string(200000, '#') + "\n";
+  };
+  std::map<std::string, std::string> installed;
+  for (const std::string& name : files) {
+    installed[name] = release(name, 0);
+    write_bytes(folder.file(name), installed[name]);
+  }
+  testing::run_crash_rounds(
+      {"installation of a last archive", 60, 30000},
+      [&](testing::CrashReporter& reporter) {
+        for (long n = 1;; ++n) {
+          std::vector<testing::ZipEntry> entries{{"vornetic", release("vornetic", n)}};
+          for (const std::string& name : files) entries.push_back({name, release(name, n)});
+          downloaded("pack.zip", zip_bytes(entries));
+          reporter.begin(n);
+          if (install_last_update_file(session).status != FinalInstallStatus::script_written)
+            _exit(2);
+          reporter.done(n);
+        }
+      },
+      [&](const testing::CrashRound& round) {
+        for (const std::string& name : files) {
+          ASSERT_TRUE(exists(folder.file(name))) << name << " is never missing";
+          const std::string now = read_bytes(folder.file(name));
+          bool whole = now == installed[name];
+          for (const long n : round.done) whole = whole || now == release(name, n);
+          if (round.begun) whole = whole || now == release(name, *round.begun);
+          ASSERT_TRUE(whole) << name << " holds " << now.size() << " bytes: " << now.substr(0, 12);
+          installed[name] = now;
+        }
+        EXPECT_EQ(read_bytes(folder.file("vornetic")), "old program");
+        // The next start removes what the killed installation left.
+        remove_update_leftovers(folder.path());
+        std::vector<std::string> expected = files;
+        expected.push_back("vornetic");
+        std::vector<std::string> left = folder.entries();
+        left.erase(std::remove(left.begin(), left.end(), std::string(kUpdateScriptName)),
+                   left.end());
+        std::sort(expected.begin(), expected.end());
+        ASSERT_EQ(left, expected);
         ++round_number;
       });
 }

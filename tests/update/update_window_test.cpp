@@ -7,7 +7,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -181,7 +183,11 @@ TEST_F(UpdateWindowTest, AnEndlessLastFileIsStoppedAndNothingReplacesTheProgram)
   server.set("/xiaz/vornetic", endless);
   server.set("/xiaz/vornetic.minisig",
              {200, publisher.sign_release("vornetic", "new program"), ""});
-  // The installation stage ran and refused: the window is gone and the program runs on.
+  ModalResponder responder;
+  responder.answer_window([&](QWidget* window) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return update_window(window).refusal_label->isVisible(); }));
+  });
+  // The installation stage ran and refused; the program runs on.
   EXPECT_EQ(run_check(), "2.0.0.1");
   EXPECT_FALSE(ended_with.has_value());
   EXPECT_TRUE(script_run.empty());
@@ -211,6 +217,62 @@ TEST_F(UpdateWindowTest, TheButtonsStartOrDecline) {
   }
 }
 
+// Each way an offered update is refused: the window says so, offers only closing, and the
+// program stays as it was.
+TEST_F(UpdateWindowTest, ARefusedUpdateSaysSoAndOffersOnlyClosing) {
+  testing::Publisher stranger;
+  struct Case {
+    const char* what;
+    std::string page;
+    std::string helper_signature;  // empty: the publisher's
+    bool program_altered;
+    const char* says;
+    const char* result;
+  } cases[] = {
+      {"the last file fails its check", "2.0.0.1|vornetic||1", "", true,
+       "更新被拒绝，没有安装任何文件。", "2.0.0.1"},
+      {"the first file's signature is not the publisher's", "2.0.0.1|helper.dll,vornetic||1",
+       stranger.sign_release("helper.dll", "new helper"), false, "更新被拒绝，没有安装任何文件。",
+       ""},
+      {"the last file fails after another was installed", "2.0.0.1|helper.dll,vornetic||1", "",
+       true, "更新被拒绝，程序没有被替换；此前已安装 1 个文件。", "2.0.0.1"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(folder.file("helper.dll"));
+    {
+      std::lock_guard lock(session.update_mutex);
+      session.update_applied = 0;
+    }
+    serve_page(c.page);
+    offer("helper.dll", "new helper");
+    if (!c.helper_signature.empty())
+      server.set("/xiaz/helper.dll.minisig", {200, c.helper_signature, ""});
+    offer("vornetic", "new program");
+    if (c.program_altered) server.set("/xiaz/vornetic", {200, "new progran", ""});
+    QString said, button;
+    bool update_offered = true;
+    ModalResponder responder;
+    responder.answer_window([&](QWidget* window) {
+      UpdateWindow& w = update_window(window);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return w.refusal_label->isVisible(); })) << c.what;
+      said = w.refusal_label->text();
+      button = w.later_button->text();
+      update_offered = w.download_button->isVisible() || w.progress_bar->isVisible();
+      QTest::mouseClick(w.later_button, Qt::LeftButton);
+    });
+    EXPECT_EQ(run_check(), c.result) << c.what;
+    EXPECT_EQ(said.toStdString(), c.says) << c.what;
+    EXPECT_EQ(button.toStdString(), "关闭") << c.what;
+    EXPECT_FALSE(update_offered) << c.what;
+    EXPECT_FALSE(ended_with.has_value()) << c.what;
+    EXPECT_TRUE(script_run.empty()) << c.what;
+    EXPECT_EQ(read_bytes(folder.file("vornetic")), "old program") << c.what;
+    std::vector<std::string> left = folder.entries();
+    left.erase(std::remove(left.begin(), left.end(), std::string("helper.dll")), left.end());
+    EXPECT_EQ(left, std::vector<std::string>{"vornetic"}) << c.what;
+  }
+}
+
 TEST_F(UpdateWindowTest, ClosingTheWindowDuringADownloadEndsTheChain) {
   serve_page("2.0.0.1|vornetic");
   offer("vornetic", std::string(4096, 'p'), true);
@@ -227,6 +289,18 @@ TEST_F(UpdateWindowTest, ClosingTheWindowDuringADownloadEndsTheChain) {
   EXPECT_EQ(applied(), 0);
   EXPECT_FALSE(ended_with.has_value());
   EXPECT_TRUE(script_run.empty());
+  // What had arrived of the download goes with the chain.
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"vornetic"});
+}
+
+TEST_F(UpdateWindowTest, AStartRemovesWhatAKilledUpdateLeft) {
+  std::filesystem::create_directories(folder.file("lsml/sub"));
+  write_bytes(folder.file("lsml/sub/big.bin"), std::string(4096, 'x'));
+  for (const char* name : {"vornetic.tmp", "new.zip.tmp", "a.dll.tmp", "a.dll.minisig.tmp"})
+    write_bytes(folder.file(name), "cut");
+  write_bytes(folder.file(".kqbpz.ini.4242.0.tmp"), "another writer's");
+  check_for_update(session, folder.path());  // no configuration: no check, only the clean-up
+  EXPECT_EQ(folder.entries(), (std::vector<std::string>{".kqbpz.ini.4242.0.tmp", "vornetic"}));
 }
 
 TEST_F(UpdateWindowTest, AnArchiveThatCannotBeUnpackedIsNamedAndTheProgramRunsOn) {
@@ -239,9 +313,8 @@ TEST_F(UpdateWindowTest, AnArchiveThatCannotBeUnpackedIsNamedAndTheProgramRunsOn
   EXPECT_EQ(run_check(), "2.0.0.1");
   EXPECT_EQ(responder.messages(), QStringList{QStringLiteral("解压文件 new.zip 失败！")});
   EXPECT_FALSE(ended_with.has_value());
-  EXPECT_TRUE(exists(folder.file("new.zip")));
-  EXPECT_TRUE(exists(folder.file(kUnpackFolderName)));
-  EXPECT_FALSE(exists(folder.file(kUpdateScriptName)));
+  // The chain has ended: neither the archive nor the unpack folder stays.
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"vornetic"});
 }
 
 TEST_F(UpdateWindowTest, NothingOfferedShowsNothing) {
@@ -255,6 +328,8 @@ TEST_F(UpdateWindowTest, NothingOfferedShowsNothing) {
       {"the database under its name", {200, "9.9.9.9|lumosj.mdb,vornetic|x|1", ""}, true},
       {"server error page", {500, "Internal Server Error", ""}, true},
       {"bad name", {200, "2.0.0.1|../vornetic", ""}, true},
+      {"a help text as the program", {200, "2.0.0.1|help.txt||1", ""}, true},
+      {"a library as the program", {200, "2.0.0.1|vornetic,a.dll||1", ""}, true},
       {"no page", {404, "", ""}, true},
       {"unreachable", {}, false},
   };
