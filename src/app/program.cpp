@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include <QDir>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -103,8 +104,12 @@ int program_start(const std::string& program_folder) {
     {
       ProgramContext context;
       context.program_folder = program_folder;
-      context.builtin_database_password =
-          read_program_config(program_folder).builtin_database_password;
+      const ProgramConfig config = read_program_config(program_folder);
+      context.builtin_database_password = config.builtin_database_password;
+      // The file holds a password in the clear: say once when others may read it.
+      if (const std::string warning = readable_password_warning(program_folder, config);
+          !warning.empty())
+        std::fprintf(stderr, "%s\n", warning.c_str());
       if (load_window<MainWindow>(nullptr, false, context, update_session)) QApplication::exec();
       delete_closed_windows();
       // A window that outlived the loop must not outlive the context it points to.

@@ -28,4 +28,9 @@ ProgramConfig read_program_config(const std::string& program_folder);
 // The publisher's minisign public key as stored, unchecked; empty when missing.
 std::string read_update_public_key_text(const std::string& program_folder);
 
+// The warning to give at start-up when the file holds builtin_database_password (not empty) and
+// its group or others may read it; empty otherwise.
+std::string readable_password_warning(const std::string& program_folder,
+                                      const ProgramConfig& config);
+
 }  // namespace vn

@@ -52,5 +52,37 @@ TEST_F(ProgramConfigTest, ReadsTheSettings) {
   EXPECT_EQ(read_update_public_key_text(folder_), "RWQ key");
 }
 
+// The password in vornetic.ini is in the clear: a file others may read is worth a warning.
+TEST_F(ProgramConfigTest, WarnsWhenOthersMayReadTheBuiltInPassword) {
+  struct Case {
+    const char* content;
+    fs::perms perms;
+    bool warned;
+  };
+  const fs::perms owner = fs::perms::owner_read | fs::perms::owner_write;
+  const Case cases[] = {
+      {"builtin_database_password=秘密", owner, false},
+      {"builtin_database_password=秘密", owner | fs::perms::group_read, true},
+      {"builtin_database_password=秘密", owner | fs::perms::others_read, true},
+      {"builtin_database_password=", owner | fs::perms::group_read | fs::perms::others_read, false},
+      {"update_program_number=7", owner | fs::perms::others_read, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.content) + " " + std::to_string(static_cast<int>(c.perms)));
+    put(std::string("[config]\r\n") + c.content + "\r\n");
+    fs::permissions(folder_ + "/vornetic.ini", c.perms);
+    const std::string warning = readable_password_warning(folder_, read_program_config(folder_));
+    EXPECT_EQ(!warning.empty(), c.warned) << warning;
+    if (c.warned) {
+      EXPECT_NE(warning.find(folder_ + "/vornetic.ini"), std::string::npos) << warning;
+      EXPECT_EQ(warning.find("秘密"), std::string::npos) << "never shows the password";
+    }
+  }
+  fs::remove(folder_ + "/vornetic.ini");
+  ProgramConfig config;
+  config.builtin_database_password = "秘密";
+  EXPECT_EQ(readable_password_warning(folder_, config), "") << "no file, nothing to read";
+}
+
 }  // namespace
 }  // namespace vn
