@@ -24,6 +24,8 @@ void MainWindow::on_main_created() {
   const std::string default_database = context_.program_file(std::string(kDefaultDatabaseName));
   context_.current_database_path = read_current_database(context_.settings_path, default_database);
   remove_stale_temporary_files(context_);
+  // Before anything opens the default database: what it held when the program started.
+  make_startup_backups(context_);
   set_grid_columns(context_, attendance_layout);
 
   const std::string skin = read_skin_number(context_.settings_path, "3");

@@ -19,6 +19,14 @@ struct BackupChoice {
   const char* missing_message;
 };
 
+// What a finished restore tells the user: the file it replaced, and from which backup made when.
+QString restored_message(const QRadioButton& radio, BackupKind kind, const std::string& file,
+                         const std::string& made_at) {
+  return QStringLiteral("已用%1（%2，%3备份）还原考勤数据库：%4")
+      .arg(radio.text(), QString::fromStdString(std::string(backup_file_name(kind))),
+           QString::fromStdString(made_at), QString::fromStdString(file));
+}
+
 }  // namespace
 
 RestoreBackupWindow::RestoreBackupWindow(ProgramContext& context)
@@ -53,25 +61,43 @@ void RestoreBackupWindow::on_restore_backup_restore_button_clicked() {
   };
   for (const BackupChoice& choice : choices) {
     if (!choice.radio->isChecked()) continue;
-    const bool was_open = context_.attendance_db.is_open();
-    const RestoreResult result = restore_backup(context_, choice.kind);
+    const std::string made_at = backup_time_text(context_, choice.kind);
+    const RestoreResult result =
+        restore_backup(context_, choice.kind, [this] { return ask_backup_password(); });
     switch (result) {
       case RestoreResult::restored:
         break;
       case RestoreResult::backup_missing:
         message_box(QString::fromUtf8(choice.missing_message));
         return;
+      // Silence would read as success: the default file stayed as it was.
+      case RestoreResult::backup_unreadable:
+        message_box(QStringLiteral("所选备份打不开，考勤数据库没有还原"), QString(), kIconWarning);
+        return;
+      case RestoreResult::backup_damaged:
+        message_box(QStringLiteral("所选备份已损坏，考勤数据库没有还原"), QString(), kIconWarning);
+        return;
       case RestoreResult::failed:
-        // Silence would read as success: the default file stayed as it was.
         message_box(QStringLiteral("还原失败"), QString(), kIconWarning);
-        break;
+        return;
     }
-    // A restore that went as far as reopening the default file and could not: a failure before
-    // that leaves the connection as it was.
-    if ((was_open || result == RestoreResult::restored) && !context_.attendance_db.is_open())
-      log_in_to_default_database();
+    // The password that proved the copy opens the restored file; should it not, ask.
+    if (!context_.attendance_db.is_open()) log_in_to_default_database();
+    message_box(
+        restored_message(*choice.radio, choice.kind, context_.current_database_path, made_at),
+        QString(), kIconInformation);
     return;
   }
+}
+
+std::optional<std::string> RestoreBackupWindow::ask_backup_password() {
+  message_box(QStringLiteral("所选备份用已知的密码打不开，请输入它的密码"), QString(),
+              kIconWarning);
+  AdminLoginResult login;
+  load_window<AdminLoginWindow>(this, true, context_,
+                                context_.program_file(std::string(kDefaultDatabaseName)), login);
+  if (login.login_cancelled != 0) return std::nullopt;
+  return login.login_password;
 }
 
 void RestoreBackupWindow::log_in_to_default_database() {

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/ui/window.h"
 
@@ -39,6 +41,8 @@ class RestoreBackupWindow : public Window<QDialog> {
   QPushButton* cancel_button = nullptr;
 
  private:
+  // A backup that no known password opens: the login window asks for its password.
+  std::optional<std::string> ask_backup_password();
   // After a restore that left the connection closed: the login window for the default file.
   void log_in_to_default_database();
 

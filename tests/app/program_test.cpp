@@ -282,6 +282,73 @@ TEST_F(StartUp, RemovesTheTemporaryFilesAKilledRunLeft) {
   for (const std::string& path : kept) EXPECT_TRUE(std::filesystem::exists(path)) << path;
 }
 
+// The names in the file's sheet 一月, read through a connection of their own.
+std::vector<std::string> sheet_names(const std::string& path) {
+  AttendanceDb reader;
+  if (!reader.db_open(path, "", "pw")) return {"(cannot open)"};
+  std::vector<std::string> names;
+  const RecordSet rs = reader.db_query("select [姓名] from [一月] order by [ID]");
+  for (; !reader.at_end(rs); reader.move_next(rs)) names.push_back(reader.field(rs, 1).to_text());
+  return names;
+}
+
+// Three starts on three days: each copies the default database to the start-up backup before
+// the login window, and the first start of a day moves the earlier backups down.
+TEST_F(StartUp, EachStartBacksUpTheDefaultDatabaseBeforeItIsOpened) {
+  ASSERT_TRUE(make_sheet(default_db, "pw", "一月", {Record{"开始"}}));
+  set("dangqianbiao", "一月");
+  const std::string startup = folder.file("BFqd.bak");
+  const std::string yesterday = folder.file("BFmt.bak");
+  const std::string day_before = folder.file("BFgt.bak");
+  for (int day = 1; day <= 3; ++day) {
+    SCOPED_TRACE(day);
+    clock_set(DateTimeParts{2024, 3, 14 + day, 9, 30, 0});
+    std::vector<std::string> at_login, backed_up_at_login;
+    responder.answer_window(drive<AdminLoginWindow>([&](AdminLoginWindow& w) {
+      at_login = sheet_names(default_db);
+      backed_up_at_login = sheet_names(startup);
+      w.password_box->setText("pw");
+      w.login_button->click();
+    }));
+    MainWindow* w = start();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(backed_up_at_login, at_login);
+    // This run's own change reaches the backups from the next start on.
+    const std::string name = "第" + std::to_string(day) + "天";
+    ASSERT_TRUE(context.attendance_db.db_execute(
+        testing::record_insert("一月"),
+        {name, "2024年3月15日", "8", "0", "", "0", "0", "0", "0", "", "2024", "3", "15"}));
+    w->close();
+    ASSERT_TRUE(testing::process_until([] { return live_window<MainWindow>() == nullptr; }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_EQ(sheet_names(startup), (std::vector<std::string>{"开始", "第1天", "第2天"}));
+  EXPECT_EQ(sheet_names(yesterday), (std::vector<std::string>{"开始", "第1天"}));
+  EXPECT_EQ(sheet_names(day_before), std::vector<std::string>{"开始"});
+  EXPECT_EQ(sheet_names(default_db), (std::vector<std::string>{"开始", "第1天", "第2天", "第3天"}));
+}
+
+// vornetic.ini holds the built-in password in the clear: a start says once on stderr when
+// others may read the file.
+TEST_F(StartUp, WarnsOnceWhenOthersMayReadTheBuiltInPassword) {
+  const std::string config = folder.file("vornetic.ini");
+  testing::write_bytes(config, "[config]\r\nbuiltin_database_password=pw\r\n");
+  std::filesystem::permissions(config, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::others_read);
+  set("dangqianku", folder.file("gone.mdb"));
+  responder.answer_window(
+      [](QWidget* window) { dynamic_cast<NewSheetWindow&>(*window).cancel_button->click(); });
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(program_start(testing::folder_path(folder)), 0);
+  const std::string written = ::testing::internal::GetCapturedStderr();
+  std::size_t warnings = 0;
+  for (std::size_t at = written.find("builtin_database_password"); at != std::string::npos;
+       at = written.find("builtin_database_password", at + 1))
+    ++warnings;
+  EXPECT_EQ(warnings, 1u) << written;
+}
+
 class Running : public StartUp {
  protected:
   void SetUp() override {

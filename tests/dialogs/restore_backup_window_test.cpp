@@ -14,6 +14,7 @@
 #include "dialogs/admin_login_window.h"
 #include "platform/ui/modal.h"
 #include "support/backup_fixture.h"
+#include "support/fixed_clock.h"
 #include "support/window_drivers.h"
 
 namespace vn {
@@ -116,16 +117,22 @@ TEST_F(RestoreBackupWindowTest, MissingBackupNamesTheChosenOneAndChangesNothing)
   EXPECT_NE(live_window<RestoreBackupWindow>(), nullptr);
 }
 
-TEST_F(RestoreBackupWindowTest, BackupThenRestoreBringsTheDefaultFileBackSilently) {
+// The restore says which file it restored from which backup, and when that backup was made.
+TEST_F(RestoreBackupWindowTest, BackupThenRestoreBringsTheDefaultFileBackAndSaysFromWhich) {
+  testing::FixedClock clock(DateTimeParts{2027, 1, 3, 9, 15, 0});
   make_database(default_file(), {"张三"});
   open_current(default_file());
   RestoreBackupWindow& w = window();
   w.backup_button->click();
+  clock.set(DateTimeParts{2027, 1, 3, 11, 0, 0});
   add_record("备份以后");
   w.manual_backup_radio->click();
   w.restore_button->click();
 
-  EXPECT_EQ(messages(), (std::vector<Shown>{{"备份成功", kIconInformation}}));
+  const QString restored = QString::fromStdString(
+      "已用手动备份（BFsd.bak，2027年1月3日9时15分备份）还原考勤数据库：" + default_file());
+  EXPECT_EQ(messages(),
+            (std::vector<Shown>{{"备份成功", kIconInformation}, {restored, kIconInformation}}));
   EXPECT_EQ(names_in(default_file()), std::vector<std::string>{"张三"});
   EXPECT_EQ(grid_names(), std::vector<std::string>{"张三"});
   EXPECT_TRUE(context.attendance_db.is_open());
@@ -173,14 +180,14 @@ TEST_F(RestoreBackupWindowTest, FailuresAreReportedAndKeepTheEarlierFiles) {
   EXPECT_EQ(read_bytes(default_file()), default_bytes);
 }
 
-// A restored file that no known password opens is said so, and its login window asks for the
-// password, as opening a database does.
-TEST_F(RestoreBackupWindowTest, ARestoredFileNoKnownPasswordOpensAsksForItsPassword) {
+// A backup that no known password opens is said so before anything is replaced, and the login
+// window asks for its password; only a backup that then opens replaces the database.
+TEST_F(RestoreBackupWindowTest, ABackupNoKnownPasswordOpensAsksForItsPasswordFirst) {
+  testing::FixedClock clock(DateTimeParts{2027, 1, 2, 8, 0, 0});
   struct Case {
     const char* what;
     std::function<void(AdminLoginWindow&)> login;
-    bool opens;
-    std::vector<Shown> after;  // what follows the notice
+    bool restores;
   };
   const Case cases[] = {
       {"the right password",
@@ -188,42 +195,75 @@ TEST_F(RestoreBackupWindowTest, ARestoredFileNoKnownPasswordOpensAsksForItsPassw
          w.password_box->setText("别的密码");
          w.login_button->click();
        },
-       true,
-       {}},
+       true},
       {"a wrong password",
        [](AdminLoginWindow& w) {
          w.password_box->setText("错的");
          w.login_button->click();
        },
-       false,
-       {{"打开失败", kIconWarning}}},
-      {"cancelled", [](AdminLoginWindow& w) { w.cancel_button->click(); }, false, {}},
+       false},
+      {"cancelled", [](AdminLoginWindow& w) { w.cancel_button->click(); }, false},
   };
   context.settings_path = program_file("kqbpz.ini");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    context.attendance_db.db_close();
     for (const std::string& file : {default_file(), program_file("BFqd.bak")})
-      std::filesystem::remove(file);
+      for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix);
     make_database(default_file(), {"默认"});
+    const std::string default_bytes = read_bytes(default_file());
     make_database(program_file("BFqd.bak"), {"外来"}, "别的密码");
     open_current(default_file());
     responder.clear_shown();
     std::string login_file;
+    bool replaced_while_asking = true;
     responder.answer_window(testing::drive<AdminLoginWindow>([&](AdminLoginWindow& w) {
       login_file = w.windowTitle().toStdString();
+      replaced_while_asking = read_bytes(default_file()) != default_bytes;
       c.login(w);
     }));
     window().restore_button->click();
 
-    std::vector<Shown> expected = {{"还原后的考勤数据库打不开，请输入它的密码", kIconWarning}};
-    expected.insert(expected.end(), c.after.begin(), c.after.end());
-    EXPECT_EQ(messages(), expected);
+    const Shown asked{"所选备份用已知的密码打不开，请输入它的密码", kIconWarning};
+    const Shown after =
+        c.restores ? Shown{QString::fromStdString("已用程序启动前备份（BFqd.bak，" +
+                                                  backup_time_text(context, BackupKind::startup) +
+                                                  "备份）还原考勤数据库：" + default_file()),
+                           kIconInformation}
+                   : Shown{"所选备份打不开，考勤数据库没有还原", kIconWarning};
+    EXPECT_EQ(messages(), (std::vector<Shown>{asked, after}));
     EXPECT_EQ(login_file, "管理员登录") << "the login window was shown";
-    EXPECT_EQ(context.attendance_db.is_open(), c.opens);
-    EXPECT_EQ(grid_names(), std::vector<std::string>{c.opens ? "外来" : "默认"});
+    EXPECT_FALSE(replaced_while_asking);
+    ASSERT_TRUE(context.attendance_db.is_open());
+    EXPECT_EQ(context.attendance_db.open_path(), default_file());
+    EXPECT_EQ(grid_names(), std::vector<std::string>{c.restores ? "外来" : "默认"});
+    if (!c.restores) {
+      EXPECT_EQ(read_bytes(default_file()), default_bytes);
+    }
     EXPECT_EQ(context.current_database_path, default_file());
-    context.attendance_db.db_close();
   }
+}
+
+// A backup that opens with a known password but fails its check is refused without asking.
+TEST_F(RestoreBackupWindowTest, ADamagedBackupIsRefusedWithoutAskingForAPassword) {
+  make_database(default_file(), {"默认"});
+  const std::string default_bytes = read_bytes(default_file());
+  make_database(program_file("BFmt.bak"), {"备份"});
+  ASSERT_TRUE(testing::add_numbered_records(program_file("BFmt.bak"), testing::kBuiltinPassword,
+                                            testing::kSheet, 300));
+  std::string damaged = read_bytes(program_file("BFmt.bak"));
+  for (std::size_t i = 0; i < 64; ++i) damaged[damaged.size() / 2 + i] ^= 0x5a;
+  write_bytes(program_file("BFmt.bak"), damaged);
+  open_current(default_file());
+  RestoreBackupWindow& w = window();
+  w.yesterday_backup_radio->click();
+  w.restore_button->click();
+
+  EXPECT_EQ(messages(), (std::vector<Shown>{{"所选备份已损坏，考勤数据库没有还原", kIconWarning}}));
+  EXPECT_TRUE(responder.shown(ModalKind::window).empty());
+  EXPECT_EQ(read_bytes(default_file()), default_bytes);
+  EXPECT_EQ(context.attendance_db.open_path(), default_file());
+  EXPECT_EQ(grid_names(), std::vector<std::string>{"默认"});
 }
 
 TEST_F(RestoreBackupWindowTest, SaveAsAsksForATargetAndReportsTheCopy) {

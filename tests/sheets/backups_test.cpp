@@ -4,15 +4,19 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "platform/profile/profile.h"
+#include "platform/text/text.h"
 #include "support/backup_fixture.h"
 #include "support/crash_rounds.h"
+#include "support/fixed_clock.h"
 
 namespace vn {
 namespace {
 
 using testing::BackupFixture;
+using testing::FixedClock;
 using testing::kBuiltinPassword;
 using testing::read_bytes;
 using testing::write_bytes;
@@ -197,16 +201,102 @@ TEST_F(Backups, RestoreMakesTheDefaultFileCurrentEvenFromAnotherDatabase) {
   EXPECT_EQ(names_in(default_file()), (std::vector<std::string>{"张三", "李四", "还原以后"}));
 }
 
-TEST_F(Backups, RestoredFileWithAnotherPasswordLeavesTheConnectionClosedAndTheGridAsItWas) {
-  make_database(default_file(), {"默认"});
-  make_database(program_file("BFsd.bak"), {"外来"}, "别的密码");
-  open_current(default_file());
+// A page in the middle of the file made unreadable: the file still opens with its password,
+// but its check fails.
+std::string with_damaged_page(std::string bytes, std::size_t page_size = 1024) {
+  const std::size_t page = bytes.size() / page_size / 2;
+  for (std::size_t i = 0; i < 64; ++i) bytes[page * page_size + 200 + i] ^= 0x5a;
+  return bytes;
+}
 
-  ASSERT_EQ(restore_backup(context, BackupKind::manual), RestoreResult::restored);
-  EXPECT_FALSE(context.attendance_db.is_open());
-  EXPECT_EQ(grid_names(), std::vector<std::string>{"默认"});
-  EXPECT_EQ(context.current_database_path, default_file());
-  EXPECT_EQ(names_in(default_file(), "别的密码"), std::vector<std::string>{"外来"});
+// Random bytes, a whole number of pages: as long as a database, but none.
+std::string random_pages(std::size_t bytes) {
+  std::string out(bytes, '\0');
+  unsigned state = 12345;
+  for (char& c : out) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>(state >> 16);
+  }
+  return out;
+}
+
+// Only a copy that opens and passes its check replaces the default file; for any other the
+// default file, the connection and the grid stay as they were.
+TEST_F(Backups, OnlyABackupThatOpensAndPassesItsCheckReplacesTheDatabase) {
+  make_database(default_file(), {"默认"});
+  const std::string default_bytes = read_bytes(default_file());
+  // Backups large enough that a page in their middle holds records.
+  const auto large_backup = [&](const std::string& password) {
+    const std::string path = program_file("大.mdb");
+    make_database(path, {"备份"}, password);
+    EXPECT_TRUE(testing::add_numbered_records(path, password, testing::kSheet, 300));
+    const std::string bytes = read_bytes(path);
+    std::filesystem::remove(path);
+    return bytes;
+  };
+  const std::string foreign = large_backup("别的密码");
+  const std::string known = large_backup(kBuiltinPassword);
+  struct Case {
+    const char* what;
+    std::string backup;
+    std::optional<std::optional<std::string>> answer;  // missing: asking is not possible
+    RestoreResult result;
+    bool asked;
+  };
+  const Case cases[] = {
+      {"8 KiB of random bytes", random_pages(8192), std::nullopt, RestoreResult::backup_unreadable,
+       false},
+      {"random bytes, a password given", random_pages(8192), std::optional<std::string>("甲"),
+       RestoreResult::backup_unreadable, true},
+      {"another password, asking cancelled", foreign, std::optional<std::string>(),
+       RestoreResult::backup_unreadable, true},
+      {"another password, a wrong one given", foreign, std::optional<std::string>("错的"),
+       RestoreResult::backup_unreadable, true},
+      {"a known password, a damaged page", with_damaged_page(known),
+       std::optional<std::string>("内置密码"), RestoreResult::backup_damaged, false},
+      {"another password given, a damaged page", with_damaged_page(foreign),
+       std::optional<std::string>("别的密码"), RestoreResult::backup_damaged, true},
+      {"another password given", foreign, std::optional<std::string>("别的密码"),
+       RestoreResult::restored, true},
+  };
+  ASSERT_EQ(with_damaged_page(foreign).size() % 1024, 0u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    context.attendance_db.db_close();
+    for (const char* suffix : {"", "-wal", "-shm"})
+      std::filesystem::remove(default_file() + suffix);
+    write_bytes(default_file(), default_bytes);
+    write_bytes(program_file("BFsd.bak"), c.backup);
+    open_current(default_file());
+    bool asked = false;
+    BackupPasswordQuestion ask;
+    if (c.answer) {
+      ask = [&] {
+        asked = true;
+        return *c.answer;
+      };
+    }
+
+    ASSERT_EQ(restore_backup(context, BackupKind::manual, ask), c.result);
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(read_bytes(program_file("BFsd.bak")), c.backup) << "the backup is only read";
+    EXPECT_EQ(context.current_database_path, default_file());
+    ASSERT_TRUE(context.attendance_db.is_open());
+    EXPECT_EQ(context.attendance_db.open_path(), default_file());
+    if (c.result == RestoreResult::restored) {
+      EXPECT_EQ(context.attendance_db.open_password(), "别的密码");
+      EXPECT_EQ(grid_names().front(), "备份");
+      EXPECT_EQ(names_in(default_file(), "别的密码").size(), 301u);
+    } else {
+      EXPECT_EQ(read_bytes(default_file()), default_bytes);
+      EXPECT_EQ(grid_names(), std::vector<std::string>{"默认"});
+      add_record("还原以后");
+      EXPECT_EQ(names_in(default_file()), (std::vector<std::string>{"默认", "还原以后"}));
+    }
+    context.attendance_db.db_close();
+    EXPECT_EQ(folder_entries(), (std::vector<std::string>{"BFsd.bak", "lumosj.mdb"}))
+        << "no copy is left behind";
+  }
 }
 
 // A backup carries the password of the database it came from, which need not be the configured
@@ -265,6 +355,94 @@ TEST_F(Backups, MissingOrDamagedBackupChangesNothing) {
   EXPECT_EQ(folder_entries(),
             (std::vector<std::string>{"BFgt.bak", "BFmt.bak", "lumosj.mdb", "其他.mdb",
                                       "其他.mdb-shm", "其他.mdb-wal"}));
+}
+
+// The start-up backup holds the default database as it was when the program started; the first
+// start of a day moves the earlier ones down to yesterday's and the day before's.
+TEST_F(Backups, StartUpBackupsMoveDownOnTheFirstStartOfEachDay) {
+  struct Start {
+    DateTimeParts at;
+    std::vector<std::string> startup, yesterday, day_before;  // empty: no such file
+  };
+  const std::vector<std::string> a{"甲"}, ab{"甲", "乙"}, abc{"甲", "乙", "丙"},
+      abcd{"甲", "乙", "丙", "丁"}, abcde{"甲", "乙", "丙", "丁", "戊"};
+  const Start starts[] = {
+      {{2027, 1, 1, 8, 0, 0}, a, {}, {}},
+      {{2027, 1, 1, 18, 30, 5}, ab, {}, {}},  // the same day again: no move
+      {{2027, 1, 2, 8, 0, 0}, abc, ab, {}},
+      {{2027, 1, 3, 8, 15, 0}, abcd, abc, ab},
+      {{2027, 1, 6, 7, 0, 0}, abcde, abcd, abc},  // days without a start in between
+  };
+  const char* const added[] = {"乙", "丙", "丁", "戊", "己"};
+  make_database(default_file(), a);
+  const BackupKind kinds[] = {BackupKind::startup, BackupKind::yesterday, BackupKind::day_before};
+  std::string made_at[3];
+  FixedClock clock(starts[0].at);
+  for (std::size_t i = 0; i < std::size(starts); ++i) {
+    const Start& start = starts[i];
+    SCOPED_TRACE(i);
+    clock.set(start.at);
+    double now = 0;
+    ASSERT_TRUE(date_time_from_parts(start.at, now));
+    ASSERT_TRUE(make_startup_backups(context));
+    const bool new_day = i == 0 || start.at.day != starts[i - 1].at.day;
+    if (new_day) {
+      made_at[2] = made_at[1];
+      made_at[1] = made_at[0];
+    }
+    made_at[0] = date_time_to_text(now);
+    const std::vector<std::string>* expected[] = {&start.startup, &start.yesterday,
+                                                  &start.day_before};
+    for (int k = 0; k < 3; ++k) {
+      const std::string file = program_file(backup_file_name(kinds[k]));
+      if (expected[k]->empty()) {
+        EXPECT_FALSE(std::filesystem::exists(file)) << file;
+        EXPECT_EQ(backup_time_text(context, kinds[k]), "");
+        continue;
+      }
+      EXPECT_EQ(names_in(file), *expected[k]) << file;
+      EXPECT_EQ(backup_time_text(context, kinds[k]), made_at[k]) << file;
+    }
+    // The program then runs on the default database and changes it.
+    open_current(default_file());
+    add_record(added[i]);
+    context.attendance_db.db_close();
+  }
+  EXPECT_EQ(folder_entries(),
+            (std::vector<std::string>{"BFgt.bak", "BFmt.bak", "BFqd.bak", "lumosj.mdb"}));
+  // The manual backup is stamped by the same clock.
+  open_current(default_file());
+  clock.set(DateTimeParts{2027, 1, 6, 12, 1, 2});
+  ASSERT_EQ(make_manual_backup(context), BackupResult::done);
+  EXPECT_EQ(backup_time_text(context, BackupKind::manual), "2027年1月6日12时1分2秒");
+}
+
+// Without a whole default database there is nothing to back up, and the backups stay.
+TEST_F(Backups, StartUpBackupNeedsAWholeDefaultDatabase) {
+  FixedClock clock(DateTimeParts{2027, 1, 1, 8, 0, 0});
+  EXPECT_TRUE(make_startup_backups(context)) << "no default database: nothing to do";
+  EXPECT_TRUE(folder_entries().empty());
+  make_database(default_file(), {"甲"});
+  ASSERT_TRUE(make_startup_backups(context));
+  const std::string startup = program_file("BFqd.bak");
+  const std::string backup_bytes = read_bytes(startup);
+
+  clock.set(DateTimeParts{2027, 1, 2, 8, 0, 0});
+  // Changes still in the log of a run that was killed, or of one still running.
+  open_current(default_file());
+  add_record("乙");
+  ASSERT_TRUE(std::filesystem::exists(default_file() + "-wal"));
+  EXPECT_TRUE(make_startup_backups(context));
+  EXPECT_EQ(read_bytes(startup), backup_bytes);
+  context.attendance_db.db_close();
+
+  // A file cut short is no whole database.
+  const std::string whole = read_bytes(default_file());
+  write_bytes(default_file(), whole.substr(0, whole.size() - 100));
+  EXPECT_FALSE(make_startup_backups(context));
+  EXPECT_EQ(read_bytes(startup), backup_bytes);
+  EXPECT_EQ(folder_entries(), (std::vector<std::string>{"BFqd.bak", "lumosj.mdb"}))
+      << "nothing moved down, no copy left behind";
 }
 
 // How many leading names of `names` are those of `sequence`, in order; -1 when `names` is no

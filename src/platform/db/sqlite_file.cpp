@@ -45,4 +45,20 @@ SqliteFile open_database_file(const std::string& path, std::string_view password
   return db;
 }
 
+FileCheck check_database_file(const std::string& path, std::string_view password) {
+  const SqliteFile file = open_database_file(path, password, OpenMode::existing);
+  if (!file) return FileCheck::does_not_open;
+  // A sound file gives one row "ok"; a damaged one a row per fault, or an error.
+  sqlite3_stmt* stmt = nullptr;
+  bool sound =
+      sqlite3_prepare_v2(file.get(), "PRAGMA quick_check", -1, &stmt, nullptr) == SQLITE_OK &&
+      sqlite3_step(stmt) == SQLITE_ROW;
+  if (sound) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    sound = text != nullptr && std::string_view(text) == "ok" && sqlite3_step(stmt) == SQLITE_DONE;
+  }
+  sqlite3_finalize(stmt);
+  return sound ? FileCheck::sound : FileCheck::damaged;
+}
+
 }  // namespace vn

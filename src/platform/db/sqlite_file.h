@@ -39,6 +39,13 @@ enum class OpenMode { existing, create };
 // never creates a file. An empty handle on failure.
 SqliteFile open_database_file(const std::string& path, std::string_view password, OpenMode mode);
 
+// How a file that is to take a database's place stands up to its password.
+enum class FileCheck { does_not_open, damaged, sound };
+
+// Opens the file with the password as open_database_file does and, when it opens, runs SQLite's
+// quick check over it. The file is only read.
+FileCheck check_database_file(const std::string& path, std::string_view password);
+
 // Runs statements that take no values; false on the first failure.
 bool exec_sql(sqlite3* db, const char* sql);
 
