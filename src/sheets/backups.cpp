@@ -165,8 +165,8 @@ std::string backup_path(const ProgramContext& context, BackupKind kind) {
   return context.program_file(std::string(backup_file_name(kind)));
 }
 
-// The program clock's time, as the file system keeps it.
-std::time_t clock_time() {
+// The program clock's time, as the file system keeps it; none when it has no such time.
+std::optional<std::time_t> clock_time() {
   const DateTimeParts now = clock_now();
   std::tm local{};
   local.tm_year = now.year - 1900;
@@ -176,7 +176,9 @@ std::time_t clock_time() {
   local.tm_min = now.minute;
   local.tm_sec = now.second;
   local.tm_isdst = -1;
-  return std::mktime(&local);
+  const std::time_t time = std::mktime(&local);
+  if (time == static_cast<std::time_t>(-1)) return std::nullopt;
+  return time;
 }
 
 // The local time of a file's last change; false when it has none.
