@@ -6,7 +6,9 @@
 #include "dialogs/admin_login_window.h"
 #include "platform/ui/modal.h"
 #include "session/program_context.h"
+#include "settings/remembered_passwords.h"
 #include "sheets/backups.h"
+#include "sheets/database_file.h"
 #include "sheets/sheet_view.h"
 #include "ui_restore_backup_window.h"
 
@@ -62,8 +64,17 @@ void RestoreBackupWindow::on_restore_backup_restore_button_clicked() {
   for (const BackupChoice& choice : choices) {
     if (!choice.radio->isChecked()) continue;
     const std::string made_at = backup_time_text(context_, choice.kind);
-    const RestoreResult result =
-        restore_backup(context_, choice.kind, [this] { return ask_backup_password(); });
+    // The login window remembers what it is given; a password that opened nothing must not
+    // take the place of the one remembered for the database that stays.
+    const std::string login_key = database_base_name(kDefaultDatabaseName);
+    const std::string remembered = read_remembered_password(context_.settings_path, login_key);
+    bool asked = false;
+    const RestoreResult result = restore_backup(context_, choice.kind, [&] {
+      asked = true;
+      return ask_backup_password();
+    });
+    if (asked && result != RestoreResult::restored)
+      write_remembered_password(context_.settings_path, login_key, remembered);
     switch (result) {
       case RestoreResult::restored:
         break;

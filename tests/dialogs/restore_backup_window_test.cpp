@@ -13,6 +13,7 @@
 
 #include "dialogs/admin_login_window.h"
 #include "platform/ui/modal.h"
+#include "settings/remembered_passwords.h"
 #include "support/backup_fixture.h"
 #include "support/fixed_clock.h"
 #include "support/window_drivers.h"
@@ -193,18 +194,21 @@ TEST_F(RestoreBackupWindowTest, ABackupNoKnownPasswordOpensAsksForItsPasswordFir
       {"the right password",
        [](AdminLoginWindow& w) {
          w.password_box->setText("别的密码");
+         w.remember_box->setChecked(true);
          w.login_button->click();
        },
        true},
       {"a wrong password",
        [](AdminLoginWindow& w) {
          w.password_box->setText("错的");
+         w.remember_box->setChecked(true);
          w.login_button->click();
        },
        false},
       {"cancelled", [](AdminLoginWindow& w) { w.cancel_button->click(); }, false},
   };
   context.settings_path = program_file("kqbpz.ini");
+  set_password_key_folder(program_file("keys"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     context.attendance_db.db_close();
@@ -213,6 +217,7 @@ TEST_F(RestoreBackupWindowTest, ABackupNoKnownPasswordOpensAsksForItsPasswordFir
     make_database(default_file(), {"默认"});
     const std::string default_bytes = read_bytes(default_file());
     make_database(program_file("BFqd.bak"), {"外来"}, "别的密码");
+    ASSERT_TRUE(write_remembered_password(context.settings_path, "lumosj", "记住的"));
     open_current(default_file());
     responder.clear_shown();
     std::string login_file;
@@ -240,8 +245,12 @@ TEST_F(RestoreBackupWindowTest, ABackupNoKnownPasswordOpensAsksForItsPasswordFir
     if (!c.restores) {
       EXPECT_EQ(read_bytes(default_file()), default_bytes);
     }
+    EXPECT_EQ(read_remembered_password(context.settings_path, "lumosj"),
+              c.restores ? "别的密码" : "记住的")
+        << "a password that opened nothing is not remembered";
     EXPECT_EQ(context.current_database_path, default_file());
   }
+  set_password_key_folder("");
 }
 
 // A backup that opens with a known password but fails its check is refused without asking.
