@@ -569,5 +569,58 @@ TEST_F(Backups, ACopyKilledAtAnyMomentLeavesItsTargetOldOrWholeAndTheDatabaseUnh
   }
 }
 
+// A start killed while it backs up or moves the backups down leaves each backup whole, each an
+// older state than the one above it, and nothing that the next start-up does not sweep.
+TEST_F(Backups, AStartUpBackupKilledAtAnyMomentLeavesEveryBackupWhole) {
+  testing::CheapKeyDerivation cheap_keys;
+  make_database(default_file(), {"甲"});
+  double first_day = 0;
+  ASSERT_TRUE(date_time_from_parts(DateTimeParts{2027, 1, 1, 8, 0, 0}, first_day));
+  FixedClock clock(date_time_to_parts(first_day));
+  int round_number = 0;
+  const std::string files[] = {program_file("BFgt.bak"), program_file("BFmt.bak"),
+                               program_file("BFqd.bak"), default_file()};
+  testing::run_crash_rounds(
+      {"start-up backup", 60, 20000},
+      [&](testing::CrashReporter& reporter) {
+        for (long n = 1;; ++n) {
+          // Every start a new day, every day's work a record.
+          clock.set(date_time_to_parts(first_day + round_number * 1000 + n));
+          reporter.begin(n);
+          if (!make_startup_backups(context)) _exit(3);
+          reporter.done(n);
+          if (!context.attendance_db.db_open(default_file(), "", kBuiltinPassword)) _exit(2);
+          add_record("r" + std::to_string(round_number) + "-" + std::to_string(n));
+          context.attendance_db.db_close();
+        }
+      },
+      [&](const testing::CrashRound&) {
+        // Oldest first: each file that is there is a whole database whose records begin with
+        // those of the older one.
+        std::vector<std::string> older;
+        for (const std::string& file : files) {
+          if (!std::filesystem::exists(file)) continue;
+          const std::vector<std::string> held = names_in(file);
+          ASSERT_NE(held, std::vector<std::string>{"(cannot open)"}) << file;
+          ASSERT_GE(prefix_length(older, held), 0) << file << " is older than the one before";
+          older = held;
+        }
+        remove_stale_temporary_files(context);
+        for (const std::string& entry : folder_entries()) {
+          const std::string file = program_file(entry);
+          bool known = false;
+          for (const std::string& base : files)
+            for (const char* suffix : {"", "-wal", "-shm"}) known = known || file == base + suffix;
+          EXPECT_TRUE(known) << entry;
+        }
+        // A day's work killed leaves its log, which the next start's open folds in; until then
+        // a start makes no backup.
+        AttendanceDb reader;
+        ASSERT_TRUE(reader.db_open(default_file(), "", kBuiltinPassword));
+        reader.db_close();
+        ++round_number;
+      });
+}
+
 }  // namespace
 }  // namespace vn
