@@ -23,6 +23,7 @@
 #include "platform/ui/modal.h"
 #include "settings/settings_file.h"
 #include "sheets/add_hours.h"
+#include "sheets/record_texts.h"
 #include "sheets/sheet_schema.h"
 #include "sheets/time_ranges.h"
 #include "ui_add_hours_window.h"
@@ -54,10 +55,17 @@ std::vector<std::string> item_texts(const QTreeWidget* list, const std::vector<i
 
 // Whether the list already has the employee, under this or another spelling of the same name.
 bool list_holds(const QTreeWidget* list, const std::string& name) {
-  const std::string key = ascii_case_key(name);
+  const std::string key = employee_key(name);
   for (int i = 0; i < list_view_count(list); ++i)
-    if (ascii_case_key(list_view_text(list, i).toStdString()) == key) return true;
+    if (employee_key(list_view_text(list, i).toStdString()) == key) return true;
   return false;
+}
+
+// The text of a box's label without its colon: how a failure names the box.
+QString label_name(const QLabel* label) {
+  QString text = label->text();
+  if (text.endsWith(QStringLiteral("："))) text.chop(1);
+  return text;
 }
 
 }  // namespace
@@ -150,9 +158,9 @@ void AddHoursWindow::on_add_hours_created() {
   const RecordSet rs = db.db_query("select " + column_identifier(sheet_field::name) + " from " +
                                    bracketed_identifier(context_.sheet.current_table) +
                                    " order by " + column_identifier(sheet_field::id));
-  std::vector<std::string> names;
-  for (; !db.at_end(rs); db.move_next(rs)) names.push_back(db.field(rs, 1).to_text());
-  for (const std::string& name : distinct_employees(names))
+  stored_names_.clear();
+  for (; !db.at_end(rs); db.move_next(rs)) stored_names_.push_back(db.field(rs, 1).to_text());
+  for (const std::string& name : distinct_employees(stored_names_))
     list_view_append(employee_list, QString::fromStdString(name));
 
   auto remembered = [&](std::string_view key) {
@@ -267,6 +275,7 @@ void AddHoursWindow::add_or_modify_attendance(int mode) {
   std::vector<int> all_items(list_view_count(employee_list));
   for (int i = 0; i < static_cast<int>(all_items.size()); ++i) all_items[i] = i;
   request.listed = item_texts(employee_list, all_items);
+  request.stored_names = stored_names_;
   if (all_radio->isChecked()) {
     request.target = HoursTarget::all;
     request.excluded_box = text_of(excluded_box);
@@ -275,7 +284,12 @@ void AddHoursWindow::add_or_modify_attendance(int mode) {
     request.selected = item_texts(employee_list, list_view_selected(employee_list));
   } else {
     request.target = HoursTarget::named;
-    request.named_employee = text_of(named_employee_box);
+    if (!clean_employee_name(text_of(named_employee_box), request.named_employee)) {
+      message_box(QString::fromUtf8(kNameControlCharacterNotice.data(),
+                                    static_cast<qsizetype>(kNameControlCharacterNotice.size())),
+                  QString(), kIconWarning);
+      return;
+    }
     if (request.named_employee.empty()) {
       message_box(QStringLiteral("请输入要添加工时的员工姓名"));
       return;
@@ -292,13 +306,28 @@ void AddHoursWindow::add_or_modify_attendance(int mode) {
     if (outcome.named_inserted && !list_holds(employee_list, request.named_employee))
       list_view_append(employee_list, QString::fromStdString(request.named_employee));
   } else {
-    message_box(modify ? QStringLiteral("修改失败！原因可能是数据填写错误。")
-                       : QStringLiteral("添加失败！原因可能是数据填写错误。"),
-                QString(), kIconInformation);
+    QString text = modify ? QStringLiteral("修改失败！原因可能是数据填写错误。")
+                          : QStringLiteral("添加失败！原因可能是数据填写错误。");
+    if (outcome.refused_box)
+      text += QStringLiteral("\n“%1”中填写的不是数字。")
+                  .arg(label_name(box_label(outcome.refused_box)));
+    message_box(text, QString(), kIconInformation);
+    // What was typed stays for the user to correct.
+    return;
   }
   set_edit_text(leave_box, QStringLiteral("0"));
   leave_periods_box->clear();
   set_edit_text(pieces_box, QStringLiteral("0"));
+}
+
+const QLabel* AddHoursWindow::box_label(std::string HoursBoxes::*box) const {
+  const std::pair<std::string HoursBoxes::*, const QLabel*> labels[] = {
+      {&HoursBoxes::regular_hours, ui_->标签2}, {&HoursBoxes::overtime, ui_->标签3},
+      {&HoursBoxes::pieces, ui_->标签5},        {&HoursBoxes::absence, ui_->标签6},
+      {&HoursBoxes::late, ui_->标签7},          {&HoursBoxes::leave, ui_->标签8}};
+  for (const auto& [member, label] : labels)
+    if (member == box) return label;
+  return ui_->标签2;
 }
 
 }  // namespace vn

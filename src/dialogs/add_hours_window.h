@@ -8,9 +8,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ui/window.h"
 #include "session/program_context.h"
+#include "sheets/add_hours.h"
 
 class QDateTimeEdit;
 class QGroupBox;
@@ -101,11 +103,15 @@ class AddHoursWindow : public Window<QWidget> {
  private:
   void remember(std::string_view key, const QLineEdit* box);
   void total_time_ranges(const QPlainTextEdit* periods, QLineEdit* duration);
+  // The label beside a number box.
+  const QLabel* box_label(std::string HoursBoxes::*box) const;
 
   std::unique_ptr<Ui::AddHoursWindow> ui_;
   ProgramContext& context_;
   std::function<void()> reload_sheet_;
   std::int16_t add_hours_filling_ = 0;
+  // The names the list was made from, as the sheet stores them.
+  std::vector<std::string> stored_names_;
 };
 
 // A box's back colour as 0x00BBGGRR.

@@ -11,6 +11,7 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/skin_roles.h"
 #include "session/program_context.h"
+#include "sheets/record_texts.h"
 #include "ui_add_record_window.h"
 
 namespace vn {
@@ -79,14 +80,13 @@ void AddRecordWindow::on_add_record_name_box_key_up(int key_code, int /*shift*/)
 }
 
 void AddRecordWindow::on_add_record_add_button_clicked() {
-  if (name_box->text().isEmpty()) {
+  // Blanks alone are no name.
+  if (trim_name_blanks(text_of(name_box)).empty()) {
     message_box(QStringLiteral("请输入员工姓名"), QString(), kIconWarning);
     return;
   }
   RecordValues values;
   values.name = text_of(name_box);
-  values.date_text =
-      text_of(year_combo) + "年" + text_of(month_combo) + "月" + text_of(day_combo) + "日";
   values.regular_hours = text_of(regular_hours_box);
   values.overtime_duration = text_of(overtime_box);
   values.piece_count = text_of(pieces_box);

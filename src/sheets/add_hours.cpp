@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/db/jet_sql.h"
+#include "sheets/record_texts.h"
 #include "sheets/sheet_schema.h"
 
 namespace vn {
@@ -40,7 +41,12 @@ std::optional<std::string> text_as_number(const std::string& text) {
 std::string where_clause(const RecordCondition& condition, std::vector<std::string>& params) {
   SheetCondition where;
   where.equals(sheet_field::date, condition.date_text);
-  if (condition.name) where.equals(sheet_field::name, *condition.name);
+  if (condition.name) {
+    std::vector<std::string> spellings = {*condition.name};
+    spellings.insert(spellings.end(), condition.other_spellings.begin(),
+                     condition.other_spellings.end());
+    where.equals_any(sheet_field::name, spellings);
+  }
   params.insert(params.end(), where.params().begin(), where.params().end());
   return where.where();
 }
@@ -210,58 +216,58 @@ std::vector<std::string> distinct_employees(const std::vector<std::string>& name
   std::vector<std::string> out;
   std::unordered_set<std::string> seen;
   for (const std::string& name : names)
-    if (seen.insert(ascii_case_key(name)).second) out.push_back(name);
+    if (seen.insert(employee_key(name)).second) out.push_back(trim_name_blanks(name));
   return out;
 }
 
 HoursOutcome apply_hours(AttendanceDb& db, std::string_view table, const HoursRequest& request) {
   HoursOutcome outcome;
+  // In this window an empty number box means 0; anything else must be a number.
+  HoursRequest checked = request;
+  for (std::string HoursBoxes::*box : kHoursNumberBoxes) {
+    std::string& text = checked.boxes.*box;
+    if (text.empty()) text = "0";
+    if (!is_plain_decimal_number(text)) {
+      outcome.refused_box = box;
+      return outcome;
+    }
+  }
   // One add or modify is stored whole or not at all: a refusal part-way must not leave the
   // employees before it with the hours, which a retry would then add twice.
   DbTransaction transaction(db);
   if (!transaction.active()) return outcome;
-  const HoursDate& date = request.date;
-  auto for_name = [&](const std::string& name) { return RecordCondition{date.date_text, name}; };
+  const HoursDate& date = checked.date;
+  const HoursBoxes& boxes = checked.boxes;
+  const StoredSpellings spellings(checked.stored_names);
+  auto for_name = [&](const std::string& name) {
+    std::vector<std::string> others = spellings.of(name);
+    others.erase(others.begin());
+    return RecordCondition{date.date_text, name, std::move(others)};
+  };
+  // The employee's records of the date take the hours; without one the employee gets one.
+  auto update_or_insert = [&](const std::string& name, bool regular_as_value) {
+    const RecordCondition condition = for_name(name);
+    if (has_records(db, table, condition))
+      return update_attendance_records(db, table, checked.mode, condition, boxes);
+    const bool inserted = insert_attendance_record(db, table, name, date, boxes, regular_as_value);
+    outcome.named_inserted = inserted && regular_as_value;
+    return inserted;
+  };
 
-  switch (request.target) {
-    case HoursTarget::all: {
-      const std::string exclusion = exclusion_text(request.excluded_box);
-      const RecordCondition whole_date{date.date_text, std::nullopt};
-      const bool date_has_records = has_records(db, table, whole_date);
-      if (date_has_records && exclusion.empty()) {
-        outcome.succeeded =
-            update_attendance_records(db, table, request.mode, whole_date, request.boxes);
-        break;
-      }
-      for (const std::string& name : distinct_employees(request.listed)) {
-        if (is_excluded(exclusion, name)) continue;
-        outcome.succeeded =
-            date_has_records
-                ? update_attendance_records(db, table, request.mode, for_name(name), request.boxes)
-                : insert_attendance_record(db, table, name, date, request.boxes, false);
-        if (!outcome.succeeded) break;
-      }
-      break;
-    }
-    case HoursTarget::selected:
-      for (const std::string& name : distinct_employees(request.selected)) {
-        outcome.succeeded =
-            has_records(db, table, for_name(name))
-                ? update_attendance_records(db, table, request.mode, for_name(name), request.boxes)
-                : insert_attendance_record(db, table, name, date, request.boxes, false);
-        if (!outcome.succeeded) break;
-      }
-      break;
-    case HoursTarget::named: {
-      const std::string& name = request.named_employee;
-      if (has_records(db, table, for_name(name))) {
-        outcome.succeeded =
-            update_attendance_records(db, table, request.mode, for_name(name), request.boxes);
-      } else {
-        outcome.succeeded = insert_attendance_record(db, table, name, date, request.boxes, true);
-        outcome.named_inserted = outcome.succeeded;
-      }
-      break;
+  std::vector<std::string> names;
+  if (checked.target == HoursTarget::all) {
+    const std::string exclusion = exclusion_text(checked.excluded_box);
+    for (const std::string& name : distinct_employees(checked.listed))
+      if (!is_excluded(exclusion, name)) names.push_back(name);
+  } else if (checked.target == HoursTarget::selected) {
+    names = distinct_employees(checked.selected);
+  }
+  if (checked.target == HoursTarget::named) {
+    outcome.succeeded = update_or_insert(checked.named_employee, true);
+  } else {
+    for (const std::string& name : names) {
+      outcome.succeeded = update_or_insert(name, false);
+      if (!outcome.succeeded) break;
     }
   }
   if (outcome.succeeded && !transaction.commit()) outcome = {};

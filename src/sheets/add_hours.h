@@ -39,6 +39,8 @@ HoursDate hours_date(const DateTimeParts& when);
 struct RecordCondition {
   std::string date_text;
   std::optional<std::string> name;
+  // Further spellings the employee's records are stored under ("周杰 " for "周杰").
+  std::vector<std::string> other_spellings{};
 };
 
 // One update of every record of the sheet matching the condition: modify sets the boxes'
@@ -72,9 +74,10 @@ std::string exclusion_text(std::string_view excluded_box);
 // records of such a name are the ones the name's condition reaches.
 bool is_excluded(std::string_view exclusion, std::string_view name);
 
-// The names in their order, one per employee: names that differ only in ASCII case are one, as
-// the database compares them, under the spelling met first. apply_hours goes through the listed
-// and selected names this way, so a name given twice gets the hours once.
+// The names in their order, one per employee, without the blanks around them: names that differ
+// only in those blanks or in ASCII case (as the database compares them) are one, under the
+// spelling met first. apply_hours goes through the listed and selected names this way, so a
+// name given twice gets the hours once.
 std::vector<std::string> distinct_employees(const std::vector<std::string>& names);
 
 enum class HoursTarget { all, selected, named };
@@ -88,18 +91,27 @@ struct HoursRequest {
   std::vector<std::string> selected;  // its selected items, in list order
   std::string excluded_box;
   std::string named_employee;  // not empty for the named target
+  // The names as the sheet stores them, blanks around them included: an employee's hours reach
+  // every record stored under a spelling of the name.
+  std::vector<std::string> stored_names;
 };
+
+// The boxes that take a number, in the order the window shows them.
+inline constexpr std::string HoursBoxes::*kHoursNumberBoxes[] = {
+    &HoursBoxes::regular_hours, &HoursBoxes::overtime, &HoursBoxes::pieces,
+    &HoursBoxes::absence,       &HoursBoxes::late,     &HoursBoxes::leave};
 
 struct HoursOutcome {
   bool succeeded = false;       // false also when nothing ran
   bool named_inserted = false;  // the named employee got a new record
+  // The first number box that holds something other than a number; then nothing ran.
+  std::string HoursBoxes::*refused_box = nullptr;
 };
 
-// All employees: when the date has records they are updated (every record of the date when
-// nobody is excluded, else each listed employee's that is not), and nobody gets a new record;
-// when it has none, each listed employee not excluded gets one. Selected and named employees
-// are updated where they have records of the date and get a new record otherwise. Stops at the
-// first failure, and then nothing of the run is stored: it is one transaction.
+// First the number boxes: an empty one counts as 0, and one that holds no plain decimal number
+// refuses the run. All and selected employees, and the named one, are updated where they have
+// records of the date and get a new record otherwise; the excluded ones are left out. Stops at
+// the first failure, and then nothing of the run is stored: it is one transaction.
 HoursOutcome apply_hours(AttendanceDb& db, std::string_view table, const HoursRequest& request);
 
 }  // namespace vn

@@ -1,26 +1,25 @@
 #include "sheets/record_commands.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/db/jet_sql.h"
 #include "platform/text/clock.h"
-#include "platform/text/regex_text.h"
 #include "platform/text/text.h"
+#include "sheets/record_texts.h"
 #include "sheets/sheet_schema.h"
 #include "sheets/sheet_view.h"
 
 namespace vn {
 namespace {
 
-// The place of a field's value among the thirteen values of a record.
-constexpr std::size_t value_index(int field) {
-  return static_cast<std::size_t>(field - sheet_field::name);
+RecordNotice warning(std::string_view text) {
+  return {std::string(text), "", kNoticeWarning, false};
 }
-
-RecordNotice warning(const char* text) { return {text, "", kNoticeWarning, false}; }
 
 std::string sheet(const ProgramContext& context) {
   return bracketed_identifier(context.sheet.current_table);
@@ -69,11 +68,12 @@ int empty_row_at_bottom(const GridModel& grid) {
   return target;
 }
 
-void write_record_row(GridModel& grid, int row, const std::string& id, const RecordValues& v) {
+void write_record_row(GridModel& grid, int row, const std::string& id, const std::string& date_text,
+                      const RecordValues& v) {
   const std::pair<int, const std::string*> cells[] = {
       {sheet_field::id, &id},
       {sheet_field::name, &v.name},
-      {sheet_field::date, &v.date_text},
+      {sheet_field::date, &date_text},
       {sheet_field::regular_hours, &v.regular_hours},
       {sheet_field::overtime_duration, &v.overtime_duration},
       {sheet_field::piece_count, &v.piece_count},
@@ -86,16 +86,49 @@ void write_record_row(GridModel& grid, int row, const std::string& id, const Rec
   grid.end_batch();
 }
 
+// A date part as the record stores it: digits (full-width folded, leading zeros allowed), or
+// today's part when the box is empty.
+bool date_part(const std::string& text, int today, int& out) {
+  const std::string folded = trim_name_blanks(fold_full_width(text));
+  if (folded.empty()) {
+    out = today;
+    return true;
+  }
+  if (folded.size() > 4 || folded.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  out = std::stoi(folded);
+  return true;
+}
+
+// The record's 年, 月 and 日 from the date boxes; false unless they name a real day.
+bool record_date(const RecordValues& values, DateTimeParts& out) {
+  const DateTimeParts today = clock_now();
+  DateTimeParts date;
+  if (!date_part(values.year, today.year, date.year) ||
+      !date_part(values.month, today.month, date.month) ||
+      !date_part(values.day, today.day, date.day))
+    return false;
+  double value = 0;
+  if (!date_time_from_parts(date, value)) return false;
+  out = date;
+  return true;
+}
+
 }  // namespace
 
 bool numeric_value_text(std::string_view text, std::string& out) {
   return folded_decimal_text(text, out);
 }
 
-bool insert_attendance_record(ProgramContext& context, const RecordValues& values,
+bool insert_attendance_record(ProgramContext& context, const RecordValues& entered,
                               const ShowNotice& show) {
   AttendanceDb& db = context.attendance_db;
   GridModel& grid = context.main_grid;
+  RecordValues values = entered;
+  if (!clean_employee_name(entered.name, values.name)) {
+    show(warning(kNameControlCharacterNotice));
+    return false;
+  }
   // A failed query counts as finding nothing; the insertion then tells.
   if (name_has_record(context, values.name)) {
     show(warning("为此姓名的员工已经添加过"));
@@ -103,9 +136,12 @@ bool insert_attendance_record(ProgramContext& context, const RecordValues& value
   }
   int target = empty_row_at_bottom(grid);
 
-  const DateTimeParts today = clock_now();
+  // The date text is written from the numbers stored beside it, so that the two agree.
+  DateTimeParts date;
+  const bool date_read = record_date(values, date);
+  const std::string date_text = record_date_text(date.year, date.month, date.day);
   std::vector<std::string> params = {values.name,
-                                     values.date_text,
+                                     date_text,
                                      values.regular_hours,
                                      values.overtime_duration,
                                      values.overtime_periods,
@@ -114,15 +150,10 @@ bool insert_attendance_record(ProgramContext& context, const RecordValues& value
                                      values.late_minutes,
                                      values.leave_duration,
                                      values.leave_periods,
-                                     values.year,
-                                     values.month,
-                                     values.day};
-  const std::pair<int, int> dates[] = {{sheet_field::year, today.year},
-                                       {sheet_field::month, today.month},
-                                       {sheet_field::day, today.day}};
-  for (const auto& [field, part] : dates)
-    if (params[value_index(field)].empty()) params[value_index(field)] = std::to_string(part);
-  bool numbers = true;
+                                     std::to_string(date.year),
+                                     std::to_string(date.month),
+                                     std::to_string(date.day)};
+  bool numbers = date_read;
   for (std::size_t i = 0; i < kSheetColumns.size(); ++i)
     if (kSheetColumns[i].number) numbers = numbers && numeric_value_text(params[i], params[i]);
   if (!numbers || !db.db_execute(insert_record_statement(context.sheet.current_table), params)) {
@@ -134,7 +165,8 @@ bool insert_attendance_record(ProgramContext& context, const RecordValues& value
   // The record is stored; a grid that cannot grow any more only fails to show it.
   if (target < 0) return true;
   const std::optional<int> id = read_back_record_id(context, values.name);
-  write_record_row(grid, target, id ? std::to_string(*id) : std::string(kUnreadRecordId), values);
+  write_record_row(grid, target, id ? std::to_string(*id) : std::string(kUnreadRecordId), date_text,
+                   values);
   if (grid.cursor_row() == target) note_grid_cursor(context);
   return true;
 }
@@ -144,8 +176,8 @@ void add_blank_record(ProgramContext& context, const ShowNotice& show) {
     show({"请打开考勤表后再执行此操作。", "提示：", kNoticeInformation, false});
     return;
   }
+  // Dated today: the date boxes are left empty.
   RecordValues values;
-  values.date_text = date_text_extract(std::nullopt, "日");
   for (std::string* zero : {&values.regular_hours, &values.overtime_duration, &values.piece_count,
                             &values.absence_days, &values.late_minutes, &values.leave_duration})
     *zero = "0";
@@ -182,9 +214,14 @@ void delete_cursor_record(ProgramContext& context, const ShowNotice& show) {
 
 bool delete_specified_records(ProgramContext& context, const DeleteConditions& conditions,
                               const ShowNotice& show) {
+  std::string name;
+  if (!clean_employee_name(conditions.name, name)) {
+    show(warning(kNameControlCharacterNotice));
+    return false;
+  }
   SheetCondition condition;
   bool numbers = true;
-  if (!conditions.name.empty()) condition.equals(sheet_field::name, conditions.name);
+  if (!name.empty()) condition.equals(sheet_field::name, name);
   const std::pair<int, const std::string*> dates[] = {{sheet_field::year, &conditions.year},
                                                       {sheet_field::month, &conditions.month},
                                                       {sheet_field::day, &conditions.day}};
@@ -194,12 +231,27 @@ bool delete_specified_records(ProgramContext& context, const DeleteConditions& c
     numbers = numbers && numeric_value_text(*text, number);
     condition.equals(field, number);
   }
-  if (!numbers || !context.attendance_db.db_execute(
-                      "delete from " + sheet(context) + condition.where(), condition.params())) {
+  AttendanceDb& db = context.attendance_db;
+  std::int64_t count = -1;
+  if (numbers) {
+    const RecordSet counted = db.db_query(
+        "select count(*) from " + sheet(context) + condition.where(), condition.params());
+    if (!db.at_end(counted)) count = static_cast<std::int64_t>(db.field(counted, 1).to_double());
+  }
+  if (count < 0) {
+    show(warning("删除失败"));
+    return false;
+  }
+  // A whole year, or the whole sheet, goes with one press: the user says so first.
+  if (count > 1 && show({"将删除 " + std::to_string(count) + " 条记录，确定吗？", "",
+                         kNoticeWarning, true}) != kNoticeYes)
+    return false;
+  if (!db.db_execute("delete from " + sheet(context) + condition.where(), condition.params())) {
     show(warning("删除失败"));
     return false;
   }
   requery_into_grid(context);  // notes the cell under the cursor afresh
+  show({"已删除 " + std::to_string(count) + " 条记录。", "", kNoticeInformation, false});
   return true;
 }
 

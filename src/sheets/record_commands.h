@@ -30,11 +30,11 @@ struct RecordNotice {
 // Shows the notice and returns the button pressed (kNoticeYes or 6 No for a Yes/No question).
 using ShowNotice = std::function<int(const RecordNotice&)>;
 
-// The thirteen values of one new record, in the order of the sheet's columns after ID. The
-// nine number columns take their text as a decimal number.
+// The values of one new record, in the order of the sheet's columns after ID. The number
+// columns take their text as a decimal number. The date text is not given: it is written from
+// the year, month and day the record stores.
 struct RecordValues {
   std::string name;
-  std::string date_text;
   std::string regular_hours;
   std::string overtime_duration;
   std::string overtime_periods;
@@ -43,7 +43,7 @@ struct RecordValues {
   std::string late_minutes;
   std::string leave_duration;
   std::string leave_periods;
-  std::string year;  // empty: this year, likewise month and day
+  std::string year;  // digits; empty: this year, likewise month and day
   std::string month;
   std::string day;
 };
@@ -55,7 +55,9 @@ inline constexpr std::string_view kUnreadRecordId = "?";
 
 // Inserts the record into current_table unless a record of that name is there already, and
 // shows it in the topmost of the empty rows at the bottom of the main grid (a row is appended
-// when there is none). true when the record was inserted.
+// when there is none). The name goes in without the blanks around it and is refused when it
+// holds a control character; the date must be a real day, its text "Y年M月D日" without leading
+// zeros. true when the record was inserted.
 bool insert_attendance_record(ProgramContext& context, const RecordValues& values,
                               const ShowNotice& show);
 
@@ -75,8 +77,10 @@ struct DeleteConditions {
   std::string day;
 };
 // Deletes the records of current_table matching every given condition (all of them when none is
-// given), then runs current_query again into the grid. true on success. Like clear_sheet it
-// takes the cursor cell's new text as its comparison text.
+// given), then runs current_query again into the grid and says how many went. More than one
+// record is deleted only after a Yes to a question that gives their number. The name is taken
+// without the blanks around it; one holding a control character is refused. true when the
+// deletion ran. Like clear_sheet it takes the cursor cell's new text as its comparison text.
 bool delete_specified_records(ProgramContext& context, const DeleteConditions& conditions,
                               const ShowNotice& show);
 

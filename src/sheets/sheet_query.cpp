@@ -7,6 +7,7 @@
 
 #include "platform/text/text.h"
 #include "sheets/grid_layouts.h"
+#include "sheets/record_texts.h"
 #include "sheets/sheet_schema.h"
 #include "sheets/sheet_view.h"
 
@@ -66,8 +67,13 @@ std::vector<std::string> query_name_items(AttendanceDb& db, std::string_view tab
   return names;
 }
 
-int run_attendance_query(ProgramContext& context, const QueryBoxes& boxes) {
+int run_attendance_query(ProgramContext& context, const QueryBoxes& typed) {
   SheetState& sheet = context.sheet;
+  QueryBoxes boxes = typed;
+  if (!clean_employee_name(typed.name, boxes.name)) {
+    if (context.host) context.host->show_warning(std::string(kNameControlCharacterNotice));
+    return 0;
+  }
   const QueryStatement statement = build_query_statement(sheet.current_table, boxes);
   // SQLite would compare a number column with a text and find nothing; the statement counts
   // as failed, as the database this program was made for refuses it. No statement is kept for

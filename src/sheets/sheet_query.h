@@ -42,7 +42,9 @@ std::vector<std::string> query_name_items(AttendanceDb& db, std::string_view tab
 // layout; the records follow from row 1, then the "总计" row. A failed query or one without
 // records leaves the titles only. Records beyond the grid's last row but one are not shown (the
 // user is told how many) yet count in the totals. A query that ran binds the sheet again
-// (caption, free-table mode off). Returns the number of records shown.
+// (caption, free-table mode off). The name is taken without the blanks around it; a name that
+// holds a control character is refused with a warning, and nothing else happens. Returns the
+// number of records shown.
 int run_attendance_query(ProgramContext& context, const QueryBoxes& boxes);
 
 }  // namespace vn

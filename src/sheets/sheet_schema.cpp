@@ -1,5 +1,6 @@
 #include "sheets/sheet_schema.h"
 
+#include <cstddef>
 #include <utility>
 
 #include "platform/db/jet_sql.h"
@@ -45,6 +46,19 @@ void SheetCondition::equals(int field, std::string value) {
 }
 
 void SheetCondition::equals_literal(int field, std::string_view literal) { add(field, literal); }
+
+void SheetCondition::equals_any(int field, const std::vector<std::string>& values) {
+  if (values.size() == 1) return equals(field, values.front());
+  // Each comparison on its own, so that each takes the database's case-blind comparison.
+  if (!terms_.empty()) terms_ += " and ";
+  terms_ += '(';
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i != 0) terms_ += " or ";
+    terms_ += column_identifier(field) + "=?";
+    params_.push_back(values[i]);
+  }
+  terms_ += ')';
+}
 
 void SheetCondition::also(const SheetCondition& other) {
   if (other.empty()) return;

@@ -147,6 +147,8 @@ class SheetCondition {
  public:
   void equals(int field, std::string value);
   void equals_literal(int field, std::string_view literal);
+  // The field equals one of the values (at least one), each bound.
+  void equals_any(int field, const std::vector<std::string>& values);
   // Adds the other's comparisons after these, with their values.
   void also(const SheetCondition& other);
 

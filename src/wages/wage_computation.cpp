@@ -8,6 +8,7 @@
 #include "platform/text/text.h"
 #include "sheets/add_hours.h"
 #include "sheets/grid_layouts.h"
+#include "sheets/record_texts.h"
 #include "sheets/sheet_query.h"
 #include "sheets/sheet_schema.h"
 #include "sheets/sheet_view.h"
@@ -57,9 +58,12 @@ void add_field(WageSums& sums, int index, const FieldValue& value) {
 bool collect_all_rows_by_name(AttendanceDb& db, std::string_view table, const WagePeriod& period,
                               std::vector<WageRow>& rows) {
   // The sheet's records are given back before the statements per name.
-  const std::vector<std::string> names = distinct_employees(query_name_items(db, table));
+  const std::vector<std::string> stored = query_name_items(db, table);
+  const std::vector<std::string> names = distinct_employees(stored);
   if (names.empty()) return false;
-  for (const std::string& name : names) collect_employee_rows(db, table, name, period, rows);
+  const StoredSpellings spellings(stored);
+  for (const std::string& name : names)
+    collect_spelling_rows(db, table, name, spellings.of(name), period, rows);
   return true;
 }
 
@@ -105,12 +109,21 @@ WagePeriod build_wage_period(std::string_view year, std::string_view month, std:
 
 void collect_employee_rows(AttendanceDb& db, std::string_view table, const std::string& name,
                            const WagePeriod& period, std::vector<WageRow>& rows) {
+  collect_spelling_rows(db, table, name, {name}, period, rows);
+}
+
+void collect_spelling_rows(AttendanceDb& db, std::string_view table, const std::string& name,
+                           const std::vector<std::string>& spellings, const WagePeriod& period,
+                           std::vector<WageRow>& rows) {
   if (period.matches_nothing) return;
   SheetCondition condition;
-  condition.equals(sheet_field::name, name);
+  condition.equals_any(sheet_field::name, spellings);
   condition.also(period.condition);
-  const RecordSet records =
-      db.db_query(select_all_statement(table) + condition.where(), condition.params());
+  std::string sql = select_all_statement(table) + condition.where();
+  // Several spellings are found one after the other; the sums add the records in the sheet's
+  // own order, as for one spelling.
+  if (spellings.size() > 1) sql += " order by " + column_identifier(sheet_field::id);
+  const RecordSet records = db.db_query(sql, condition.params());
   if (db.at_end(records)) return;
   WageRow row;
   row.name = name;
@@ -127,7 +140,8 @@ void collect_employee_rows(AttendanceDb& db, std::string_view table, const std::
 bool collect_all_rows(AttendanceDb& db, std::string_view table, const WagePeriod& period,
                       std::vector<WageRow>& rows) {
   // One pass in the order the sheet returns its records. Names the database takes as equal
-  // (they differ only in ASCII case) are one employee: one row under the spelling met first,
+  // (they differ only in ASCII case), or that differ in the blanks around them, are one
+  // employee: one row under the spelling met first, without those blanks,
   // each record added once, in the same order as the statement per name would add it. Whether
   // a record lies in the period the database says itself, through the same comparisons that
   // statement would make.
@@ -164,10 +178,10 @@ bool collect_all_rows(AttendanceDb& db, std::string_view table, const WagePeriod
       auto found = group_of_name.find(text);
       if (found == group_of_name.end()) {
         auto [key, added] =
-            group_of_key.emplace(ascii_case_key(text), static_cast<int>(groups.size()));
+            group_of_key.emplace(employee_key(text), static_cast<int>(groups.size()));
         if (added) {
           groups.emplace_back();
-          names.emplace_back(text, key->second);
+          names.emplace_back(trim_name_blanks(text), key->second);
         }
         found = group_of_name.emplace(text, key->second).first;
       }

@@ -74,11 +74,15 @@ inline constexpr std::string_view kAllEmployees = "所有";
 // The rows of one employee: none when the query fails or finds no record in the period.
 void collect_employee_rows(AttendanceDb& db, std::string_view table, const std::string& name,
                            const WagePeriod& period, std::vector<WageRow>& rows);
+// The same over the records stored under any of the spellings (at least one) of the name.
+void collect_spelling_rows(AttendanceDb& db, std::string_view table, const std::string& name,
+                           const std::vector<std::string>& spellings, const WagePeriod& period,
+                           std::vector<WageRow>& rows);
 
 // The rows of every employee of the sheet, in the order in which the names first appear among
 // the records; employees without records in the period get no row. Names that differ only in
-// ASCII case are one employee, as the database compares them: one row, under the spelling met
-// first. Each employee's sums are
+// ASCII case (as the database compares them) or in the blanks around them are one employee:
+// one row, under the spelling met first without those blanks. Each employee's sums are
 // those of collect_employee_rows, worked out in one pass over the sheet. false when the sheet
 // cannot be read or holds no record.
 bool collect_all_rows(AttendanceDb& db, std::string_view table, const WagePeriod& period,

@@ -17,6 +17,7 @@
 #include "platform/profile/profile.h"
 #include "platform/text/clock.h"
 #include "platform/ui/modal.h"
+#include "sheets/record_texts.h"
 #include "support/hours_sheet.h"
 #include "support/temp_folder.h"
 
@@ -311,7 +312,7 @@ TEST_F(AddHoursWindowTest, AllEmployeesOnANewDateGetRecordsLessTheExcluded) {
   EXPECT_EQ(sheet.value("张三", "月"), "5");
 }
 
-TEST_F(AddHoursWindowTest, ADateWithRecordsIsUpdatedAndNobodyElseGetsOne) {
+TEST_F(AddHoursWindowTest, EveryListedEmployeeIsUpdatedOrGivenARecord) {
   sheet.add({.name = "张三", .date = kDate, .regular = "1"});
   sheet.add({.name = "李四", .date = kOtherDate});
   open();
@@ -319,17 +320,17 @@ TEST_F(AddHoursWindowTest, ADateWithRecordsIsUpdatedAndNobodyElseGetsOne) {
   window->regular_hours_box->setText("8");
   ModalResponder responder;
 
-  window->add_button->click();  // nobody excluded: every record of the date
+  window->add_button->click();
   EXPECT_EQ(sheet.value("张三", "正班工时"), "9");
-  EXPECT_EQ(sheet.value("赵六", "正班工时"), "9");
-  EXPECT_EQ(sheet.value("李四", "正班工时"), "none");
+  EXPECT_EQ(sheet.value("李四", "正班工时"), "8") << "a listed employee without a record gets one";
+  EXPECT_EQ(sheet.value("赵六", "正班工时"), "1") << "an employee not listed is not touched";
 
-  window->excluded_box->setText("王五");  // the listed employees only
+  window->excluded_box->setText("王五");
   window->add_button->click();
   EXPECT_EQ(sheet.value("张三", "正班工时"), "17");
-  EXPECT_EQ(sheet.value("赵六", "正班工时"), "9");
-  EXPECT_EQ(sheet.value("李四", "正班工时"), "none");
-  EXPECT_EQ(names_on_date(), QStringList({"张三", "赵六"}));
+  EXPECT_EQ(sheet.value("李四", "正班工时"), "16");
+  EXPECT_EQ(sheet.value("赵六", "正班工时"), "1");
+  EXPECT_EQ(names_on_date(), QStringList({"张三", "赵六", "李四"}));
   EXPECT_TRUE(responder.messages().isEmpty());
 }
 
@@ -456,7 +457,7 @@ TEST_F(AddHoursWindowTest, ANamedEmployeeUnderAnotherSpellingIsNotListedAgain) {
   EXPECT_EQ(list_items(window->employee_list), QStringList({"Tom"}));
 }
 
-TEST_F(AddHoursWindowTest, ABoxThatIsNotANumberReportsTheFailureAndStoresNothing) {
+TEST_F(AddHoursWindowTest, AnEmptyBoxIsZeroAndABoxWithoutANumberIsNamedAndKept) {
   sheet.add({.name = "张三", .date = kOtherDate});
   sheet.add({.name = "李四", .date = kDate, .regular = "1"});
   open();
@@ -464,24 +465,63 @@ TEST_F(AddHoursWindowTest, ABoxThatIsNotANumberReportsTheFailureAndStoresNothing
   window->selected_radio->click();
   select({"张三"});
   window->regular_hours_box->setText("0");
-  leave(window->regular_hours_box);  // leaves it empty: no number for a new record
+  leave(window->regular_hours_box);  // leaves it empty, which counts as 0
+  window->pieces_box->clear();
   window->leave_box->setText("5");
   window->leave_periods_box->setPlainText("12:00-13:00");
   window->add_button->click();
+  EXPECT_TRUE(responder.messages().isEmpty());
+  EXPECT_EQ(sheet.value("张三", "正班工时"), "0");
+  EXPECT_EQ(sheet.value("张三", "件数"), "0");
+  EXPECT_EQ(sheet.value("张三", "请假时长"), "5");
+  EXPECT_EQ(window->pieces_box->text(), "0") << "cleared after a run that succeeded";
+  EXPECT_EQ(window->leave_box->text(), "0");
+  EXPECT_EQ(window->leave_periods_box->toPlainText(), "");
 
   select({"李四"});
   window->absence_box->setText("-");
+  window->pieces_box->setText("4");
+  window->leave_box->setText("2");
+  window->leave_periods_box->setPlainText("08:00-09:00");
   window->modify_button->click();
-  EXPECT_EQ(responder.messages(), QStringList({"添加失败！原因可能是数据填写错误。",
-                                               "修改失败！原因可能是数据填写错误。"}));
-  for (const ModalRequest& shown : responder.shown(ModalKind::message_box))
-    EXPECT_EQ(shown.icon, kIconInformation);
-  EXPECT_EQ(names_on_date(), QStringList({"李四"}));
+  QString absence_label = window->findChild<QLabel*>(QStringLiteral("标签6"))->text();
+  absence_label.chop(1);  // its colon
+  EXPECT_EQ(responder.messages(), QStringList({"修改失败！原因可能是数据填写错误。\n“" +
+                                               absence_label + "”中填写的不是数字。"}));
+  EXPECT_EQ(responder.shown(ModalKind::message_box)[0].icon, kIconInformation);
   EXPECT_EQ(sheet.value("李四", "正班工时"), "1");
-  EXPECT_EQ(window->pieces_box->text(), "0");
-  EXPECT_EQ(window->leave_box->text(), "0");
-  EXPECT_EQ(window->leave_periods_box->toPlainText(), "");
-  EXPECT_EQ(window->absence_box->text(), "-") << "other boxes keep their texts";
+  EXPECT_EQ(names_on_date(), QStringList({"李四", "张三"}));
+  // What was typed stays, to be corrected.
+  EXPECT_EQ(window->absence_box->text(), "-");
+  EXPECT_EQ(window->pieces_box->text(), "4");
+  EXPECT_EQ(window->leave_box->text(), "2");
+  EXPECT_EQ(window->leave_periods_box->toPlainText(), "08:00-09:00");
+  EXPECT_EQ(setting("jianshu"), "4");
+}
+
+TEST_F(AddHoursWindowTest, NamesStoredWithBlanksAreListedAndReachedOnce) {
+  sheet.add({.name = "周杰 ", .date = kDate, .regular = "1"});
+  sheet.add({.name = "周杰", .date = kOtherDate});
+  sheet.add({.name = "\u3000李四", .date = kOtherDate});
+  open();
+  EXPECT_EQ(list_items(window->employee_list), QStringList({"周杰", "李四"}));
+  ModalResponder responder;
+  window->regular_hours_box->setText("2");
+  window->add_button->click();
+  EXPECT_EQ(sheet.records().size(), 4u) << "周杰's record of the date takes the hours";
+  EXPECT_EQ(sheet.records()[0].regular, "3");
+  EXPECT_EQ(sheet.value("李四", "正班工时"), "2");
+
+  window->named_radio->click();
+  for (const QString& typed : {QStringLiteral(" 周杰\u3000"), QStringLiteral("孙七\n助理")}) {
+    window->named_employee_box->setText(typed);
+    window->add_button->click();
+  }
+  EXPECT_EQ(sheet.records()[0].regular, "5") << "the named box is taken without its blanks";
+  EXPECT_EQ(sheet.records().size(), 4u);
+  EXPECT_EQ(responder.messages(),
+            QStringList({QString::fromStdString(std::string(kNameControlCharacterNotice))}));
+  EXPECT_EQ(list_items(window->employee_list), QStringList({"周杰", "李四"}));
 }
 
 TEST_F(AddHoursWindowTest, TheConfirmationAndTheNoticeCanBeSwitchedOff) {

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "sheets/record_texts.h"
 #include "support/record_windows_fixture.h"
 
 namespace vn {
@@ -144,16 +145,40 @@ TEST_F(AddRecord, AddsTheTypedRecordToTheFileAndTheGrid) {
   EXPECT_EQ(responder.messages().size(), 1) << "the message box does not come back";
 }
 
-TEST_F(AddRecord, EmptiedDateCombosStoreTodaysNumbersAndABareDateText) {
+TEST_F(AddRecord, EmptiedDateCombosStoreTodaysDate) {
   open_sheet({});
   AddRecordWindow* w = open<AddRecordWindow>();
   w->name_box->setText(QStringLiteral("张三"));
   for (QComboBox* combo : {w->year_combo, w->month_combo, w->day_combo})
     combo->setCurrentText(QString());
   w->add_button->click();
-  EXPECT_EQ(column("日期"), std::vector<std::string>{"年月日"});
+  // The text follows the numbers stored beside it.
+  EXPECT_EQ(column("日期"), std::vector<std::string>{"2024年5月17日"});
   EXPECT_EQ((std::vector<std::string>{column("年")[0], column("月")[0], column("日")[0]}),
             (std::vector<std::string>{"2024", "5", "17"}));
+}
+
+TEST_F(AddRecord, LeadingZerosAndBlanksAroundTheNameAreNotStored) {
+  open_sheet({});
+  AddRecordWindow* w = open<AddRecordWindow>();
+  w->name_box->setText(QStringLiteral(" 周杰　"));
+  w->year_combo->setCurrentText(QStringLiteral("2027"));
+  w->month_combo->setCurrentText(QStringLiteral("01"));
+  w->day_combo->setCurrentText(QStringLiteral("06"));
+  w->add_button->click();
+  EXPECT_EQ(column("姓名"), std::vector<std::string>{"周杰"});
+  EXPECT_EQ(column("日期"), std::vector<std::string>{"2027年1月6日"});
+  EXPECT_EQ(cell(1, 2), "2027年1月6日");
+
+  for (const QString& name : {QStringLiteral(" 　 "), QStringLiteral("孙七\n助理")}) {
+    responder.clear_shown();
+    w->name_box->setText(name);
+    w->add_button->click();
+    EXPECT_EQ(responder.messages().size(), 1);
+    EXPECT_EQ(column("姓名").size(), 1u);
+  }
+  EXPECT_EQ(responder.messages().front(),
+            QString::fromStdString(std::string(kNameControlCharacterNotice)));
 }
 
 TEST_F(AddRecord, ABoxThatIsNoNumberFailsTheAddition) {

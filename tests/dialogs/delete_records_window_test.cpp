@@ -31,24 +31,37 @@ TEST_F(DeleteRecords, OpensOnTheCurrentYearAndDeletesItAtOnce) {
   EXPECT_EQ(w->month_combo->currentText(), QString());
   EXPECT_EQ(w->day_combo->currentText(), QString());
 
+  // The year's two records go only after a Yes to the question that counts them.
+  const QString question = QStringLiteral("将删除 2 条记录，确定吗？");
   w->delete_button->click();
+  EXPECT_EQ(responder.messages(), QStringList{question});
+  EXPECT_TRUE(responder.shown().front().yes_no);
+  EXPECT_EQ(column("ID").size(), 3u) << "answered No";
+
+  responder.clear_shown();
+  responder.answer_message(kButtonYes);
+  w->delete_button->click();
+  EXPECT_EQ(responder.messages(), (QStringList{question, QStringLiteral("已删除 2 条记录。")}));
   EXPECT_EQ(column("日期"), std::vector<std::string>{"2023年5月3日"});
   EXPECT_EQ(cell(1, 2), "2023年5月3日") << "the grid shows the current query again";
   EXPECT_EQ(cell(2, 0), "");
 
+  responder.clear_shown();
   w->year_combo->setCurrentText(QString());
   w->delete_button->click();
-  EXPECT_TRUE(column("ID").empty()) << "every box empty: the whole sheet, without asking";
-  EXPECT_TRUE(responder.shown().empty());
+  EXPECT_TRUE(column("ID").empty()) << "every box empty: the whole sheet, one record, no question";
+  EXPECT_EQ(responder.messages(), QStringList{QStringLiteral("已删除 1 条记录。")});
 }
 
 TEST_F(DeleteRecords, NameAndDatePartsNarrowTheDeletion) {
   DeleteRecordsWindow* w = open<DeleteRecordsWindow>();
-  w->name_combo->setCurrentText(QStringLiteral("张三"));
+  w->name_combo->setCurrentText(QStringLiteral(" 张三　"));  // blanks around it dropped
   w->year_combo->setCurrentText(QString());
   w->day_combo->setCurrentText(QStringLiteral("3"));
+  responder.answer_message(kButtonYes);
   w->delete_button->click();
   EXPECT_EQ(column("姓名"), std::vector<std::string>{"李四"});
+  responder.clear_shown();
 
   w->name_combo->setCurrentText(QString());
   w->month_combo->setCurrentText(QStringLiteral("六"));

@@ -153,7 +153,7 @@ TEST(ApplyHours, ARefusalPartWayStoresNothingAndARetryAddsOnce) {
     HoursTarget target;
     std::vector<std::string> names;  // listed, and selected for the selected target
   } cases[] = {
-      {"every record of the date, record by record", HoursTarget::all, {}},
+      {"every record of the date, record by record", HoursTarget::all, {"张三", "李四", "王五"}},
       {"selected: an update, then a refused insert",
        HoursTarget::selected,
        {"张三", std::string(21, 'n')}},
@@ -189,6 +189,99 @@ TEST(ApplyHours, ARefusalPartWayStoresNothingAndARetryAddsOnce) {
   }
 }
 
+TEST(ApplyHours, AllEmployeesAreEachUpdatedOrGivenARecord) {
+  // The date has a record for 张三 only; 赵六's record of the date is not in the list.
+  struct Case {
+    const char* excluded;
+    std::vector<std::string> with_hours;  // regular hours 2 on kDate
+    std::vector<std::string> without;     // no record of kDate
+    std::size_t records;                  // in the sheet afterwards
+  };
+  const Case cases[] = {
+      {"", {"张三", "李四", "王五"}, {}, 5},
+      {"王五", {"张三", "李四"}, {"王五"}, 4},
+      {"张三 王五", {"李四"}, {"王五"}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.excluded);
+    HoursSheet sheet;
+    sheet.add({.name = "张三", .date = kDate, .regular = "0"});
+    sheet.add({.name = "李四", .date = "2024年5月2日", .regular = "8"});
+    sheet.add({.name = "赵六", .date = kDate, .regular = "5"});
+    HoursRequest request;
+    request.date = hours_date({2024, 5, 3, 0, 0, 0});
+    request.boxes = boxes_with("2", "1");
+    request.listed = {"张三", "李四", "王五"};
+    request.excluded_box = c.excluded;
+    ASSERT_TRUE(apply_hours(sheet.db, kSheet, request).succeeded);
+    for (const std::string& name : c.with_hours)
+      EXPECT_EQ(sheet.value(name, "正班工时"), "2") << name;
+    for (const std::string& name : c.without)
+      EXPECT_EQ(sheet.value(name, "正班工时"), "none") << name;
+    EXPECT_EQ(sheet.value("赵六", "正班工时"), "5") << "an employee not listed is not touched";
+    EXPECT_EQ(sheet.records().size(), c.records);
+  }
+}
+
+TEST(ApplyHours, AnEmptyNumberBoxIsZeroAndOneWithoutANumberIsNamed) {
+  HoursSheet sheet;
+  sheet.add({.name = "张三", .date = kDate, .regular = "8", .pieces = "4"});
+  HoursRequest request;
+  request.date = hours_date({2024, 5, 3, 0, 0, 0});
+  request.target = HoursTarget::all;
+  request.listed = {"张三", "李四"};
+  request.boxes = {"", "", "", "", "", "", "", ""};
+  const HoursOutcome added = apply_hours(sheet.db, kSheet, request);
+  EXPECT_TRUE(added.succeeded);
+  EXPECT_EQ(added.refused_box, nullptr);
+  EXPECT_EQ(sheet.value("张三", "正班工时"), "8");
+  EXPECT_EQ(sheet.value("李四", "件数"), "0") << "the new record takes 0 for the empty boxes";
+
+  struct Case {
+    std::string HoursBoxes::*box;
+    const char* text;
+  };
+  const Case refused[] = {{&HoursBoxes::regular_hours, "-"}, {&HoursBoxes::overtime, "."},
+                          {&HoursBoxes::pieces, "1.2.3"},    {&HoursBoxes::absence, "--1"},
+                          {&HoursBoxes::late, "1-"},         {&HoursBoxes::leave, "abc"}};
+  for (const Case& c : refused)
+    for (int mode : {kHoursAdd, kHoursModify}) {
+      SCOPED_TRACE(c.text);
+      HoursRequest bad = request;
+      bad.mode = mode;
+      bad.boxes = boxes_with("1", "1");
+      bad.boxes.*c.box = c.text;
+      const HoursOutcome outcome = apply_hours(sheet.db, kSheet, bad);
+      EXPECT_FALSE(outcome.succeeded);
+      EXPECT_EQ(outcome.refused_box, c.box);
+      EXPECT_EQ(sheet.value("张三", "正班工时"), "8");
+      EXPECT_EQ(sheet.records().size(), 2u);
+    }
+}
+
+TEST(ApplyHours, AnEmployeeStoredWithBlanksAroundTheNameIsOneEmployee) {
+  EXPECT_EQ(distinct_employees({"周杰 ", "李四", "周杰", "　周杰", "Tom", "tom　"}),
+            (std::vector<std::string>{"周杰", "李四", "Tom"}));
+  for (const HoursTarget target : {HoursTarget::all, HoursTarget::selected, HoursTarget::named}) {
+    HoursSheet sheet;
+    sheet.add({.name = "周杰 ", .date = kDate, .regular = "1"});
+    sheet.add({.name = "　李四", .date = kDate, .regular = "1"});
+    HoursRequest request;
+    request.date = hours_date({2024, 5, 3, 0, 0, 0});
+    request.boxes = boxes_with("2", "1");
+    request.target = target;
+    request.stored_names = {"周杰 ", "　李四"};
+    request.listed = distinct_employees(request.stored_names);
+    request.selected = request.listed;
+    request.named_employee = "周杰";
+    ASSERT_TRUE(apply_hours(sheet.db, kSheet, request).succeeded);
+    const std::vector<testing::Stored> rows = sheet.records();
+    ASSERT_EQ(rows.size(), 2u) << "no second record for the same employee";
+    EXPECT_EQ(rows[0].regular, "3");
+    EXPECT_EQ(rows[1].regular, target == HoursTarget::named ? "1" : "3");
+  }
+}
+
 // Write n of the killed writer: odd ones add an hour and a time range to every record of the
 // date (a statement per record), even ones overwrite them all with n hours and no range.
 HoursRequest crash_write(long n) {
@@ -196,6 +289,7 @@ HoursRequest crash_write(long n) {
   request.mode = n % 2 ? kHoursAdd : kHoursModify;
   request.date = hours_date({2024, 5, 3, 0, 0, 0});
   request.boxes = {n % 2 ? "1" : std::to_string(n), "0", n % 2 ? "1" : "", "0", "0", "0", "0", ""};
+  for (int i = 0; i < 50; ++i) request.listed.push_back("工人" + std::to_string(i));
   return request;
 }
 

@@ -78,6 +78,18 @@ TEST_F(CellWriteBack, WritesTheCellOrPutsTheEarlierTextBack) {
       {"an untitled column", 0, 1, 12, "x", {}, {}, "", "姓名", {"张三", "李四"}},
       {"an ID that is no number", 0, 1, 1, "王五", {}, "1a", "张三", "姓名", {"张三", "李四"}},
       {"an ID that matches no record", 0, 2, 1, "王五", {}, "99", "王五", "姓名", {"张三", "李四"}},
+      {"blanks around a name are dropped",
+       0,
+       1,
+       1,
+       " 王五　",
+       {},
+       {},
+       "王五",
+       "姓名",
+       {"王五", "李四"}},
+      {"a pasted line break", 0, 1, 1, "孙七\n助理", {}, {}, "张三", "姓名", {"张三", "李四"}},
+      {"a tab after the name", 0, 1, 1, "王五\t", {}, {}, "张三", "姓名", {"张三", "李四"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -90,29 +102,41 @@ TEST_F(CellWriteBack, WritesTheCellOrPutsTheEarlierTextBack) {
   }
 }
 
-TEST_F(CellWriteBack, AnEditedDateUpdatesTheYearMonthAndDayItNames) {
+TEST_F(CellWriteBack, ADateIsTakenOnlyWholeAndStoredWithItsNumbers) {
   struct Case {
-    std::string date;
+    std::string typed;
+    std::string stored;  // the date text; empty: refused, the old one stays
     std::vector<std::string> year_month_day;
   };
+  const std::vector<std::string> old_numbers = {"2024", "3", "1"};
   const Case cases[] = {
-      {"2019年1月5日", {"2019", "1", "5"}},
-      {"1月5日", {"2024", "3", "5"}},  // the month only counts after 年
-      {"2019年", {"2019", "3", "1"}},
-      {"abc", {"2024", "3", "1"}},
-      {"２０１９年１月５日", {"2024", "3", "1"}},  // full-width digits are no digits
-      // A year the column cannot hold keeps the old one; the month is still stored.
-      {"9999999999年1月", {"2024", "1", "1"}},
+      {"2019年1月5日", "2019年1月5日", {"2019", "1", "5"}},
+      {"2027-01-07", "2027年1月7日", {"2027", "1", "7"}},
+      {"2027/1/7", "2027年1月7日", {"2027", "1", "7"}},
+      {"2027年01月06日", "2027年1月6日", {"2027", "1", "6"}},
+      {"２０２７年１月３日", "2027年1月3日", {"2027", "1", "3"}},
+      {"２０２７－１－８", "2027年1月8日", {"2027", "1", "8"}},
+      {" 2027-1-9 ", "2027年1月9日", {"2027", "1", "9"}},
+      {"1月3日", "", old_numbers},
+      {"2019年", "", old_numbers},
+      {"abc", "", old_numbers},
+      {"", "", old_numbers},
+      {"2027-02-30", "", old_numbers},
+      {"2027-1-7 10:00", "", old_numbers},
+      {"2027年1月7日9时", "", old_numbers},
+      {"9999999999年1月1日", "", old_numbers},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.date);
-    edit(1, kDateColumn, c.date);
-    EXPECT_EQ(cell(1, kDateColumn), c.date);
-    EXPECT_EQ(column("日期")[0], c.date);
+    SCOPED_TRACE(c.typed);
+    edit(1, kDateColumn, c.typed);
+    const std::string date = c.stored.empty() ? "2024年3月1日" : c.stored;
+    EXPECT_EQ(cell(1, kDateColumn), date);
+    EXPECT_EQ(column("日期")[0], date);
     EXPECT_EQ((std::vector<std::string>{column("年")[0], column("月")[0], column("日")[0]}),
               c.year_month_day);
-    ASSERT_TRUE(
-        context.attendance_db.db_execute("update [一月] set [年]=2024,[月]=3,[日]=1 where [ID]=1"));
+    ASSERT_TRUE(context.attendance_db.db_execute(
+        "update [一月] set [日期]='2024年3月1日',[年]=2024,[月]=3,[日]=1 where [ID]=1"));
+    context.main_grid.set_cell_text(1, kDateColumn, "2024年3月1日");
   }
   EXPECT_EQ(column("日期")[1], "2024年3月1日") << "the other record keeps its date";
 }

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "sheets/cell_write_back.h"
+#include "sheets/record_texts.h"
 #include "support/crash_rounds.h"
 #include "support/records_fixture.h"
 
@@ -15,10 +16,9 @@ namespace {
 
 using testing::kToday;
 
-RecordValues entered(const std::string& name, const std::string& date = "2024年5月3日") {
+RecordValues entered(const std::string& name, int day = 3) {
   RecordValues v;
   v.name = name;
-  v.date_text = date;
   v.regular_hours = "8";
   v.overtime_duration = "1.5";
   v.piece_count = "3";
@@ -27,7 +27,7 @@ RecordValues entered(const std::string& name, const std::string& date = "2024年
   v.leave_duration = "0.5";
   v.year = "2024";
   v.month = "5";
-  v.day = "3";
+  v.day = std::to_string(day);
   return v;
 }
 
@@ -74,13 +74,65 @@ TEST_F(RecordCommands, InsertedRecordHoldsTheEnteredValuesInColumnOrder) {
   v.year = v.month = v.day = "";
   ASSERT_TRUE(insert_attendance_record(context, v, log.fn()));
   const std::vector<std::pair<const char*, std::string>> expected = {
-      {"ID", "2"},         {"姓名", "张三"},    {"日期", "2024年5月3日"},
+      {"ID", "2"},         {"姓名", "张三"},    {"日期", "2024年5月17日"},
       {"正班工时", "8"},   {"加班时长", "1.5"}, {"加班时间", ""},
       {"件数", "3"},       {"旷工天数", "0"},   {"迟到分钟", "10"},
       {"请假时长", "0.5"}, {"请假时间", ""},    {"年", "2024"},
       {"月", "5"},         {"日", "17"}};  // empty date parts are today's
   for (const auto& [name, value] : expected) EXPECT_EQ(column(name)[1], value) << name;
   EXPECT_EQ(cell(2, 6), "３") << "the grid shows the value as given";
+}
+
+TEST_F(RecordCommands, TheDateTextIsWrittenFromTheNumbersStored) {
+  struct Case {
+    const char *year, *month, *day;
+    const char* date_text;  // nullptr: refused with "添加失败"
+  };
+  const Case cases[] = {
+      {"2027", "01", "06", "2027年1月6日"}, {"２０２７", "１", "３", "2027年1月3日"},
+      {"", "2", "", "2024年2月17日"},       {"2024", "2", "29", "2024年2月29日"},
+      {"2027", "2", "29", nullptr},         {"2027", "13", "1", nullptr},
+      {"2027", "1.5", "1", nullptr},        {"2027", "1", "0", nullptr},
+      {"27x", "1", "1", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.year) + "/" + c.month + "/" + c.day);
+    open_fresh_sheet({});
+    log.shown.clear();
+    RecordValues v = entered("张三");
+    v.year = c.year;
+    v.month = c.month;
+    v.day = c.day;
+    EXPECT_EQ(insert_attendance_record(context, v, log.fn()), c.date_text != nullptr);
+    if (!c.date_text) {
+      EXPECT_EQ(log.texts(), std::vector<std::string>{"添加失败"});
+      EXPECT_TRUE(column("日期").empty());
+      continue;
+    }
+    EXPECT_EQ(column("日期"), std::vector<std::string>{c.date_text});
+    EXPECT_EQ(record_date_text(std::stoi(column("年")[0]), std::stoi(column("月")[0]),
+                               std::stoi(column("日")[0])),
+              c.date_text);
+    EXPECT_EQ(cell(1, 2), c.date_text) << "the grid shows the stored text";
+  }
+}
+
+TEST_F(RecordCommands, ANameIsStoredWithoutTheBlanksAroundItAndNeverWithAControlCharacter) {
+  open_sheet({{"周杰"}});
+  // Blanks around a name make no other employee.
+  EXPECT_FALSE(insert_attendance_record(context, entered("周杰 "), log.fn()));
+  EXPECT_EQ(log.texts(), std::vector<std::string>{"为此姓名的员工已经添加过"});
+  log.shown.clear();
+  ASSERT_TRUE(insert_attendance_record(context, entered("　 王五 "), log.fn()));
+  EXPECT_EQ(column("姓名"), (std::vector<std::string>{"周杰", "王五"}));
+  EXPECT_EQ(cell(2, 1), "王五");
+  for (const char* name : {"孙七\n助理", "孙七\r", "\t孙七", "孙七\x1b", "孙七\u0085"}) {
+    log.shown.clear();
+    EXPECT_FALSE(insert_attendance_record(context, entered(name), log.fn()));
+    EXPECT_EQ(log.shown,
+              std::vector<RecordNotice>{warning(std::string(kNameControlCharacterNotice))});
+  }
+  EXPECT_EQ(column("姓名").size(), 2u);
 }
 
 TEST_F(RecordCommands, RefusedInsertionsChangeNothing) {
@@ -217,7 +269,14 @@ TEST_F(RecordCommands, RefusedCursorDeletionsChangeNothing) {
   }
 }
 
-TEST_F(RecordCommands, DeletingByConditionsRefreshesTheCurrentQuery) {
+RecordNotice deletion_question(int count) {
+  return {"将删除 " + std::to_string(count) + " 条记录，确定吗？", "", kNoticeWarning, true};
+}
+RecordNotice deleted_notice(int count) {
+  return {"已删除 " + std::to_string(count) + " 条记录。", "", kNoticeInformation, false};
+}
+
+TEST_F(RecordCommands, DeletingByConditionsAsksForManyTellsTheCountAndRefreshesTheQuery) {
   const std::vector<testing::Stored> records = {
       {"张三", "2023年5月3日", "8", "2023", "5", "3"},
       {"张三", "2024年5月3日", "8", "2024", "5", "3"},
@@ -228,31 +287,70 @@ TEST_F(RecordCommands, DeletingByConditionsRefreshesTheCurrentQuery) {
     const char* what;
     DeleteConditions conditions;
     std::vector<std::string> left;  // 日期 of the records left
+    int deleted;
   };
   const Case cases[] = {
-      {"the year only", {"", "2024", "", ""}, {"2023年5月3日"}},
-      {"name and year", {"张三", "2024", "", ""}, {"2023年5月3日", "2024年5月4日", "2024年6月3日"}},
-      {"the day", {"", "", "", "3"}, {"2024年5月4日"}},
-      {"month and day", {"", "", "5", "3"}, {"2024年5月4日", "2024年6月3日"}},
+      {"the year only", {"", "2024", "", ""}, {"2023年5月3日"}, 3},
+      {"name and year",
+       {"张三", "2024", "", ""},
+       {"2023年5月3日", "2024年5月4日", "2024年6月3日"},
+       1},
+      {"the name with blanks around it",
+       {" 李四　", "", "", ""},
+       {"2023年5月3日", "2024年5月3日", "2024年6月3日"},
+       1},
+      {"the day", {"", "", "", "3"}, {"2024年5月4日"}, 3},
+      {"month and day", {"", "", "5", "3"}, {"2024年5月4日", "2024年6月3日"}, 2},
       {"full-width year",
        {"", "２０２３", "", ""},
-       {"2024年5月3日", "2024年5月4日", "2024年6月3日"}},
-      {"no condition: the whole sheet", {}, {}},
+       {"2024年5月3日", "2024年5月4日", "2024年6月3日"},
+       1},
+      {"nothing matches", {"", "2011", "", ""}, {}, 0},
+      {"no condition: the whole sheet", {}, {}, 4},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    open_fresh_sheet(records);
+    for (const bool yes : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (yes ? "" : ", answered No"));
+      open_fresh_sheet(records);
+      log.shown.clear();
+      if (yes) log.answers = {kNoticeYes};
+      context.main_grid.set_cell_text(5, 5, "kept");
+      context.sheet.current_query = "select * from [一月] where [姓名]='张三'";
+      const bool asked = c.deleted > 1;
+      const bool deletes = yes || !asked;
+      EXPECT_EQ(delete_specified_records(context, c.conditions, log.fn()), deletes);
+      std::vector<RecordNotice> notices;
+      if (asked) notices.push_back(deletion_question(c.deleted));
+      if (deletes) notices.push_back(deleted_notice(c.deleted));
+      EXPECT_EQ(log.shown, notices);
+      if (!deletes) {
+        EXPECT_EQ(column("姓名").size(), records.size());
+        EXPECT_EQ(cell(5, 5), "kept");
+        continue;
+      }
+      const std::vector<std::string> left =
+          c.deleted == 0 ? std::vector<std::string>{"2023年5月3日", "2024年5月3日", "2024年5月4日",
+                                                    "2024年6月3日"}
+                         : c.left;
+      EXPECT_EQ(column("日期"), left);
+      // The grid shows the current query again: only 张三's records that are left.
+      int shown = 0;
+      while (!cell(shown + 1, 0).empty()) ++shown;
+      EXPECT_EQ(shown, std::count_if(left.begin(), left.end(), [&](const std::string& date) {
+                  return date == "2023年5月3日" || date == "2024年5月3日";
+                }));
+    }
+  }
+}
+
+TEST_F(RecordCommands, ANameHoldingAControlCharacterDeletesNothing) {
+  open_sheet({{"孙七"}, {"孙七\n助理"}});
+  for (const char* name : {"孙七\n助理", "孙七\t", "\x7f"}) {
     log.shown.clear();
-    context.sheet.current_query = "select * from [一月] where [姓名]='张三'";
-    ASSERT_TRUE(delete_specified_records(context, c.conditions, log.fn()));
-    EXPECT_EQ(column("日期"), c.left);
-    EXPECT_TRUE(log.shown.empty());
-    // The grid shows the current query again: only 张三's records that are left.
-    int shown = 0;
-    while (!cell(shown + 1, 0).empty()) ++shown;
-    EXPECT_EQ(shown, std::count_if(c.left.begin(), c.left.end(), [&](const std::string& date) {
-                return date == "2023年5月3日" || date == "2024年5月3日";
-              }));
+    EXPECT_FALSE(delete_specified_records(context, {name, "", "", ""}, log.fn()));
+    EXPECT_EQ(log.shown,
+              std::vector<RecordNotice>{warning(std::string(kNameControlCharacterNotice))});
+    EXPECT_EQ(column("姓名").size(), 2u);
   }
 }
 
@@ -344,7 +442,7 @@ TEST_F(RecordCommands, QuotesAndBracketsInNamesAreStoredAndFoundExactly) {
   EXPECT_EQ(column("姓名"), (std::vector<std::string>{"O''Br]]en", name}));
   EXPECT_EQ(cell(2, 0), "2") << "the ID is read back by the exact name";
 
-  EXPECT_FALSE(insert_attendance_record(context, entered(name, "2024年5月4日"), log.fn()));
+  EXPECT_FALSE(insert_attendance_record(context, entered(name, 4), log.fn()));
   EXPECT_EQ(log.texts(), std::vector<std::string>{"为此姓名的员工已经添加过"});
 
   type_over(2, 1, "x']y");

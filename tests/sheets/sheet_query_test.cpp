@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/jet_sql.h"
+#include "sheets/record_texts.h"
 #include "sheets/sheet_view.h"
 #include "support/sheet_fixture.h"
 
@@ -76,6 +77,25 @@ TEST_F(Query, FiltersByNameAndDateAndEndsWithTotals) {
     EXPECT_EQ(context.sheet.current_query,
               statement.compares_number_with_text ? std::string() : statement.sql);
   }
+}
+
+TEST_F(Query, TheNameIsTakenWithoutItsBlanksAndNeverWithAControlCharacter) {
+  add({{.name = "张三", .regular = "8"}, {.name = "李四"}, {.name = "张三", .regular = "1"}});
+  run(" 张三\u3000");
+  EXPECT_EQ(names_shown(), (std::vector<std::string>{"张三", "张三", "总计"}));
+  const std::string query = context.sheet.current_query;
+  EXPECT_EQ(query, build_query_statement(testing::kSheet, {"张三", "", "", ""}).sql);
+
+  testing::WarningHost host;
+  context.host = &host;
+  for (const char* name : {"张三\n", "孙七\n助理", "\t张三"}) {
+    EXPECT_EQ(run(name), 0);
+    EXPECT_EQ(names_shown(), (std::vector<std::string>{"张三", "张三", "总计"}))
+        << "the grid stays as it was";
+    EXPECT_EQ(context.sheet.current_query, query);
+  }
+  EXPECT_EQ(host.shown, std::vector<std::string>(3, std::string(kNameControlCharacterNotice)));
+  context.host = nullptr;
 }
 
 TEST_F(Query, RowsShowEveryFieldAndNumbersAsSixtyFourBitTexts) {

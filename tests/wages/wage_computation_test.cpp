@@ -9,6 +9,7 @@
 
 #include "platform/text/text.h"
 #include "sheets/grid_layouts.h"
+#include "sheets/record_texts.h"
 #include "sheets/sheet_view.h"
 #include "support/sheet_fixture.h"
 
@@ -217,6 +218,19 @@ TEST_F(WageComputation, NamesThatDifferOnlyInCaseMakeOneRow) {
   EXPECT_EQ(cell(1, 3), "15");
 }
 
+TEST_F(WageComputation, NamesStoredWithBlanksAroundThemAreTheTrimmedEmployee) {
+  add({{.name = "周杰 ", .regular = "8"},
+       {.name = "李四", .regular = "2"},
+       {.name = "周杰", .regular = "4"},
+       {.name = "\u3000周杰", .regular = "1"}});
+  WageRates rates;
+  rates.regular_rate = 10;
+  ASSERT_TRUE(compute("所有", rates));
+  EXPECT_EQ(names_column(), (std::vector<std::string>{"1:周杰", "2:李四"}));
+  EXPECT_EQ(cell(1, 3), "13");
+  EXPECT_EQ(cell(1, 14), "130");
+}
+
 TEST_F(WageComputation, EmployeesPastTheLastRowAreLeftOutWithAWarning) {
   testing::WarningHost host;
   context.host = &host;
@@ -233,13 +247,14 @@ TEST_F(WageComputation, EmployeesPastTheLastRowAreLeftOutWithAWarning) {
 }
 
 // The one pass over the sheet must give what one statement per employee gives, bit for bit, also
-// for names the database takes as equal (ASCII case), records without a name and empty values.
+// for names the database takes as equal (ASCII case), names stored with blanks around them,
+// records without a name and empty values.
 TEST_F(WageComputation, OnePassMatchesOneStatementPerName) {
   std::vector<Rec> records;
-  const char* names[] = {"Tom", "李四", "tom", "", "TOM ", "王五", "张三,李四"};
-  for (int i = 0; i < 140; ++i) {
+  const char* names[] = {"Tom", "李四", "tom", "", "TOM ", "王五", "张三,李四", " 王五"};
+  for (int i = 0; i < 160; ++i) {
     Rec r;
-    r.name = names[i % 7];
+    r.name = names[i % 8];
     if (i % 17 == 0) r.name = std::nullopt;
     r.year = 2017 + i % 3;
     r.month = 1 + i % 12;
@@ -261,14 +276,19 @@ TEST_F(WageComputation, OnePassMatchesOneStatementPerName) {
     std::vector<WageRow> fast;
     ASSERT_TRUE(collect_all_rows(context.attendance_db, kSheet, period, fast));
 
+    std::vector<std::string> stored;
+    const RecordSet all = context.attendance_db.db_query(select_all_statement(kSheet));
+    for (; !context.attendance_db.at_end(all); context.attendance_db.move_next(all))
+      stored.push_back(context.attendance_db.field(all, 2).to_text());
+    const StoredSpellings spellings(stored);
     std::vector<WageRow> by_name;
     std::unordered_set<std::string> seen;
-    const RecordSet all = context.attendance_db.db_query(select_all_statement(kSheet));
-    for (; !context.attendance_db.at_end(all); context.attendance_db.move_next(all)) {
-      const std::string name = context.attendance_db.field(all, 2).to_text();
-      if (seen.insert(ascii_case_key(name)).second)
-        collect_employee_rows(context.attendance_db, kSheet, name, period, by_name);
-    }
+    for (const std::string& name : stored)
+      if (seen.insert(employee_key(name)).second) {
+        const std::string employee = trim_name_blanks(name);
+        collect_spelling_rows(context.attendance_db, kSheet, employee, spellings.of(employee),
+                              period, by_name);
+      }
 
     ASSERT_EQ(fast.size(), by_name.size());
     for (std::size_t i = 0; i < fast.size(); ++i) {
