@@ -158,9 +158,9 @@ void AddHoursWindow::on_add_hours_created() {
   const RecordSet rs = db.db_query("select " + column_identifier(sheet_field::name) + " from " +
                                    bracketed_identifier(context_.sheet.current_table) +
                                    " order by " + column_identifier(sheet_field::id));
-  stored_names_.clear();
-  for (; !db.at_end(rs); db.move_next(rs)) stored_names_.push_back(db.field(rs, 1).to_text());
-  for (const std::string& name : distinct_employees(stored_names_))
+  std::vector<std::string> names;
+  for (; !db.at_end(rs); db.move_next(rs)) names.push_back(db.field(rs, 1).to_text());
+  for (const std::string& name : distinct_employees(names))
     list_view_append(employee_list, QString::fromStdString(name));
 
   auto remembered = [&](std::string_view key) {
@@ -275,7 +275,6 @@ void AddHoursWindow::add_or_modify_attendance(int mode) {
   std::vector<int> all_items(list_view_count(employee_list));
   for (int i = 0; i < static_cast<int>(all_items.size()); ++i) all_items[i] = i;
   request.listed = item_texts(employee_list, all_items);
-  request.stored_names = stored_names_;
   if (all_radio->isChecked()) {
     request.target = HoursTarget::all;
     request.excluded_box = text_of(excluded_box);

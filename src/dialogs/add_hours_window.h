@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/ui/window.h"
 #include "session/program_context.h"
@@ -110,8 +109,6 @@ class AddHoursWindow : public Window<QWidget> {
   ProgramContext& context_;
   std::function<void()> reload_sheet_;
   std::int16_t add_hours_filling_ = 0;
-  // The names the list was made from, as the sheet stores them.
-  std::vector<std::string> stored_names_;
 };
 
 // A box's back colour as 0x00BBGGRR.

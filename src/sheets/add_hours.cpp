@@ -80,6 +80,19 @@ bool read_stored_ranges(AttendanceDb& db, std::string_view table, const RecordCo
   return true;
 }
 
+// The names of the records of the date, as stored; none when the query fails.
+std::vector<std::string> names_on_date(AttendanceDb& db, std::string_view table,
+                                       const std::string& date_text) {
+  SheetCondition on_date;
+  on_date.equals(sheet_field::date, date_text);
+  const RecordSet rs = db.db_query("select " + column_identifier(sheet_field::name) + " from " +
+                                       bracketed_identifier(table) + on_date.where(),
+                                   on_date.params());
+  std::vector<std::string> names;
+  for (; !db.at_end(rs); db.move_next(rs)) names.push_back(db.field(rs, 1).to_text());
+  return names;
+}
+
 }  // namespace
 
 HoursDate hours_date(const DateTimeParts& when) {
@@ -238,21 +251,6 @@ HoursOutcome apply_hours(AttendanceDb& db, std::string_view table, const HoursRe
   if (!transaction.active()) return outcome;
   const HoursDate& date = checked.date;
   const HoursBoxes& boxes = checked.boxes;
-  const StoredSpellings spellings(checked.stored_names);
-  auto for_name = [&](const std::string& name) {
-    std::vector<std::string> others = spellings.of(name);
-    others.erase(others.begin());
-    return RecordCondition{date.date_text, name, std::move(others)};
-  };
-  // The employee's records of the date take the hours; without one the employee gets one.
-  auto update_or_insert = [&](const std::string& name, bool regular_as_value) {
-    const RecordCondition condition = for_name(name);
-    if (has_records(db, table, condition))
-      return update_attendance_records(db, table, checked.mode, condition, boxes);
-    const bool inserted = insert_attendance_record(db, table, name, date, boxes, regular_as_value);
-    outcome.named_inserted = inserted && regular_as_value;
-    return inserted;
-  };
 
   std::vector<std::string> names;
   if (checked.target == HoursTarget::all) {
@@ -261,15 +259,42 @@ HoursOutcome apply_hours(AttendanceDb& db, std::string_view table, const HoursRe
       if (!is_excluded(exclusion, name)) names.push_back(name);
   } else if (checked.target == HoursTarget::selected) {
     names = distinct_employees(checked.selected);
-  }
-  if (checked.target == HoursTarget::named) {
-    outcome.succeeded = update_or_insert(checked.named_employee, true);
   } else {
-    for (const std::string& name : names) {
-      outcome.succeeded = update_or_insert(name, false);
-      if (!outcome.succeeded) break;
+    names = {checked.named_employee};
+  }
+  const bool named = checked.target == HoursTarget::named;
+
+  // Who has records of the date, under which spellings: a query that cannot run finds nobody,
+  // and each employee is then given a new record.
+  const std::vector<std::string> on_date = names_on_date(db, table, date.date_text);
+  const StoredSpellings spellings(on_date);
+  std::unordered_set<std::string> keys_on_date;
+  for (const std::string& name : on_date) keys_on_date.insert(employee_key(name));
+  std::unordered_set<std::string> target_keys;
+  for (const std::string& name : names) target_keys.insert(employee_key(name));
+  // When every record of the date belongs to the employees the hours are for, one update of
+  // the date does for all of them.
+  const bool whole_date =
+      !named && !keys_on_date.empty() &&
+      std::all_of(keys_on_date.begin(), keys_on_date.end(),
+                  [&](const std::string& key) { return target_keys.count(key); });
+
+  bool ok = !names.empty();
+  if (ok && whole_date)
+    ok = update_attendance_records(db, table, checked.mode, {date.date_text, std::nullopt}, boxes);
+  for (std::size_t i = 0; ok && i < names.size(); ++i) {
+    const std::string& name = names[i];
+    if (keys_on_date.count(employee_key(name)) == 0) {
+      ok = insert_attendance_record(db, table, name, date, boxes, named);
+      outcome.named_inserted = ok && named;
+    } else if (!whole_date) {
+      std::vector<std::string> others = spellings.of(name);
+      others.erase(others.begin());
+      ok = update_attendance_records(db, table, checked.mode,
+                                     {date.date_text, name, std::move(others)}, boxes);
     }
   }
+  outcome.succeeded = ok;
   if (outcome.succeeded && !transaction.commit()) outcome = {};
   return outcome;
 }

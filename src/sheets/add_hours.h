@@ -91,9 +91,6 @@ struct HoursRequest {
   std::vector<std::string> selected;  // its selected items, in list order
   std::string excluded_box;
   std::string named_employee;  // not empty for the named target
-  // The names as the sheet stores them, blanks around them included: an employee's hours reach
-  // every record stored under a spelling of the name.
-  std::vector<std::string> stored_names;
 };
 
 // The boxes that take a number, in the order the window shows them.
@@ -110,8 +107,10 @@ struct HoursOutcome {
 
 // First the number boxes: an empty one counts as 0, and one that holds no plain decimal number
 // refuses the run. All and selected employees, and the named one, are updated where they have
-// records of the date and get a new record otherwise; the excluded ones are left out. Stops at
-// the first failure, and then nothing of the run is stored: it is one transaction.
+// records of the date, under any spelling of the name ("周杰 " for "周杰"), and get a new record
+// otherwise; the excluded ones are left out, and so are the records of employees the hours are
+// not for. Stops at the first failure, and then nothing of the run is stored: it is one
+// transaction.
 HoursOutcome apply_hours(AttendanceDb& db, std::string_view table, const HoursRequest& request);
 
 }  // namespace vn

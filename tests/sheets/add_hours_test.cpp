@@ -270,8 +270,7 @@ TEST(ApplyHours, AnEmployeeStoredWithBlanksAroundTheNameIsOneEmployee) {
     request.date = hours_date({2024, 5, 3, 0, 0, 0});
     request.boxes = boxes_with("2", "1");
     request.target = target;
-    request.stored_names = {"周杰 ", "　李四"};
-    request.listed = distinct_employees(request.stored_names);
+    request.listed = distinct_employees({"周杰 ", "　李四"});
     request.selected = request.listed;
     request.named_employee = "周杰";
     ASSERT_TRUE(apply_hours(sheet.db, kSheet, request).succeeded);
