@@ -28,7 +28,7 @@ void MainWindow::on_main_created() {
   make_startup_backups(context_);
   set_grid_columns(context_, attendance_layout);
 
-  const std::string skin = read_skin_number(context_.settings_path, "3");
+  const std::string skin = read_skin_number(context_.settings_path);
   if (skin != "0") apply_skin_number(text_to_integer(skin));
 
   std::string password;

@@ -21,8 +21,8 @@ bool write_current_sheet(const std::string& settings_path, std::string_view tabl
   return ini_write(settings_path, kSectionPeizhi, kKeyCurrentSheet, table);
 }
 
-std::string read_skin_number(const std::string& settings_path, std::string_view default_number) {
-  return ini_read(settings_path, kSectionPeizhi, kKeySkin, default_number);
+std::string read_skin_number(const std::string& settings_path) {
+  return ini_read(settings_path, kSectionPeizhi, kKeySkin, kDefaultSkinNumber);
 }
 
 bool write_skin_number(const std::string& settings_path, int number) {

@@ -18,9 +18,12 @@ bool write_current_database(const std::string& settings_path, std::string_view p
 std::string read_current_sheet(const std::string& settings_path);
 bool write_current_sheet(const std::string& settings_path, std::string_view table);
 
-// The skin number as stored (text, "0" for no skin); default_number when none is stored. The
-// start-up and the skin menu each keep their own default.
-std::string read_skin_number(const std::string& settings_path, std::string_view default_number);
+// The skin shown when none is stored.
+inline constexpr std::string_view kDefaultSkinNumber = "3";
+
+// The skin number as stored (text, "0" for no skin); kDefaultSkinNumber when none is stored.
+// Start-up and the skin menu read it alike, so the menu steps from the skin that is showing.
+std::string read_skin_number(const std::string& settings_path);
 bool write_skin_number(const std::string& settings_path, int number);
 
 }  // namespace vn

@@ -138,6 +138,7 @@ bool set_database_password(const std::string& path, const std::string& old_passw
     remove_database_files(target);
     return false;
   }
+  sync_folder_of(path);
   return true;
 }
 

@@ -10,7 +10,7 @@ namespace vn {
 namespace {
 
 void take_step(const std::string& settings_path, SkinStep (*step)(std::string_view)) {
-  const SkinStep next = step(read_skin_number(settings_path, kMenuSkinDefault));
+  const SkinStep next = step(read_skin_number(settings_path));
   if (next.notice) message_box(QString::fromUtf8(kNoSkinNotice), QString(), kIconInformation);
   apply_skin_number(next.number);
   // A failed write keeps the old number, so the next step starts from it again.

@@ -26,9 +26,6 @@ struct SkinEngine {
 // The skin engine state of the run.
 SkinEngine& skin_engine();
 
-// The default the skin menu items read when pifu is missing.
-inline constexpr std::string_view kMenuSkinDefault = "15";
-
 struct SkinStep {
   int number = 0;       // the skin to apply and store
   bool notice = false;  // the step reached "no skin": the notice is shown

@@ -19,7 +19,7 @@ TEST(MainSettingsTest, SharedKeysKeepTheFileFormat) {
 
   EXPECT_EQ(read_current_database(path, "/d/默认.kqb"), "/d/默认.kqb");
   EXPECT_EQ(read_current_sheet(path), "");
-  EXPECT_EQ(read_skin_number(path, "3"), "3");
+  EXPECT_EQ(read_skin_number(path), "3");
 
   ASSERT_TRUE(write_current_database(path, "/d/考勤.kqb"));
   ASSERT_TRUE(write_current_sheet(path, "一月"));
@@ -30,7 +30,7 @@ TEST(MainSettingsTest, SharedKeysKeepTheFileFormat) {
   testing::write_bytes(path, utf8_to_gbk("[PeiZhi]\r\nPIFU=0\r\nDangQianBiao=二月\r\n"));
   EXPECT_EQ(read_current_database(path, "/d/默认.kqb"), "/d/默认.kqb");
   EXPECT_EQ(read_current_sheet(path), "二月");
-  EXPECT_EQ(read_skin_number(path, "15"), "0");
+  EXPECT_EQ(read_skin_number(path), "0");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/files/temporary_files.h"
 #include "settings/remembered_passwords.h"
 #include "support/crash_rounds.h"
+#include "support/folder_sync_probe.h"
 #include "support/sqlcipher_cli.h"
 #include "support/temp_folder.h"
 
@@ -170,6 +171,16 @@ TEST_F(DatabaseFileTest, SettingThePasswordKeepsTheRecords) {
     db_.db_close();
   }
   EXPECT_EQ(catalog(path, "three"), std::vector<std::string>{"s"});
+}
+
+// A new password that was reported set survives a power cut: the keyed copy's folder entry
+// is synced after it was renamed over the file.
+TEST_F(DatabaseFileTest, SettingThePasswordSyncsTheFolderAfterTheRename) {
+  const std::string path = folder_.file("rekey.kdb");
+  make_database(path, "old", {"s"});
+  testing::clear_folder_syncs();
+  ASSERT_TRUE(set_database_password(path, "old", "new"));
+  EXPECT_TRUE(testing::folder_synced_holding(folder_.path(), "rekey.kdb"));
 }
 
 TEST_F(DatabaseFileTest, ARekeyKilledAtAnyMomentLeavesOnePasswordOpeningEveryRecord) {

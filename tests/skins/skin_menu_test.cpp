@@ -38,8 +38,9 @@ struct Step {
 
 TEST(SkinMenu, StepsWrapAndStoreAsTheItemsDefine) {
   const Step steps[] = {
-      {std::nullopt, Item::previous, "14", 14, false},
-      {std::nullopt, Item::next, "0", 0, true},
+      // No pifu: skin 3 shows since start-up, and both items step from it.
+      {std::nullopt, Item::previous, "2", 2, false},
+      {std::nullopt, Item::next, "4", 4, false},
       {"1", Item::previous, "0", 0, true},
       {"2", Item::previous, "1", 1, false},
       {"0", Item::previous, "15", 15, false},
@@ -104,7 +105,7 @@ TEST(SkinMenu, ASettingThatCannotBeWrittenStaysAsItWas) {
   ModalResponder responder;
   choose_previous_skin(unwritable);
   EXPECT_FALSE(std::filesystem::exists(unwritable));
-  EXPECT_EQ(application_style(), builtin_style(14));  // the default "15", one down
+  EXPECT_EQ(application_style(), builtin_style(2));  // the default "3", one down
   choose_next_skin(folder.path());
   EXPECT_EQ(ini_read(folder.path(), "peizhi", "pifu"), "10");
   qApp->setStyleSheet(QString());

@@ -81,6 +81,16 @@ void remove_stale_temporaries(const std::string& folder, std::string_view name) 
     unlink((folder.empty() ? file : folder + "/" + file).c_str());
 }
 
+void sync_folder_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? std::string(".") : slash == 0 ? "/" : path.substr(0, slash);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
 void remove_stale_temporaries_beside(const std::string& target) {
   const std::size_t slash = target.rfind('/');
   if (slash == std::string::npos) return remove_stale_temporaries("", target);

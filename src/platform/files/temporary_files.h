@@ -22,4 +22,8 @@ void remove_stale_temporaries(const std::string& folder, std::string_view name =
 // The same for the temporary files of `target`, in its folder.
 void remove_stale_temporaries_beside(const std::string& target);
 
+// A temporary renamed over its target is only durable once the folder entry has reached the
+// disk: syncs the folder that holds `path`. Every rename into place is followed by it.
+void sync_folder_of(const std::string& path);
+
 }  // namespace vn

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/files/temporary_files.h"
+
 // Layout, all little-endian:
 //   header  "VNGRID\x1a\0", u16 version, u16 flags (0), u32 payload length, u32 CRC-32 of payload
 //   payload u32 rows, u32 columns, u8 fixed rows, u8 fixed columns,
@@ -28,9 +30,6 @@
 namespace vn {
 
 namespace {
-
-// A grid file declares at most this many cells, whatever the grid itself takes.
-constexpr std::int64_t kGridFileMaxCells = 4'000'000;
 
 constexpr char kMagic[8] = {'V', 'N', 'G', 'R', 'I', 'D', '\x1a', '\0'};
 constexpr std::uint16_t kVersion = 1;
@@ -124,9 +123,10 @@ class GridFileReader {
 bool GridFileReader::read(Reader& in, GridModel& grid) {
   const std::uint32_t rows = in.u32();
   const std::uint32_t columns = in.u32();
+  // Every grid the grid itself takes, so that every file a grid was saved to opens again.
   if (!in.ok() || rows > static_cast<std::uint32_t>(kGridMaxRows) ||
       columns > static_cast<std::uint32_t>(kGridMaxColumns) ||
-      std::uint64_t{rows} * columns > static_cast<std::uint64_t>(kGridFileMaxCells))
+      std::uint64_t{rows} * columns > static_cast<std::uint64_t>(kGridMaxCells))
     return false;
   const int fixed_rows = in.u8();
   const int fixed_columns = in.u8();
@@ -186,7 +186,7 @@ bool GridFileReader::read(Reader& in, GridModel& grid) {
   }
 
   // Merges may not overlap; a bitmap of covered cells finds that in time linear in the cells.
-  const std::uint32_t merges = in.count(16, static_cast<std::uint32_t>(kGridFileMaxCells / 2));
+  const std::uint32_t merges = in.count(16, static_cast<std::uint32_t>(kGridMaxCells / 2));
   std::vector<bool> covered;
   if (merges > 0) covered.assign(std::size_t{rows} * columns, false);
   s.merges.reserve(merges);
@@ -344,8 +344,12 @@ bool load_grid_file(GridModel& grid, const std::string& path) {
 
 bool save_grid_file(const GridModel& grid, const std::string& path) {
   const std::string bytes = grid_file_bytes(grid);
-  std::string temp = path + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
+  // A file that reading would refuse is not written: every saved file opens again.
+  if (bytes.size() > kGridFileMaxBytes) return false;
+  // What a save to this file left when it was killed goes first.
+  remove_stale_temporaries_beside(path);
+  std::string temp;
+  const int fd = create_temporary_beside(path, temp, 0600);
   if (fd < 0) return false;
   bool ok = true;
   for (std::size_t done = 0; ok && done < bytes.size();) {
@@ -359,6 +363,7 @@ bool save_grid_file(const GridModel& grid, const std::string& path) {
   ok = close(fd) == 0 && ok;
   if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) unlink(temp.c_str());
+  if (ok) sync_folder_of(path);
   return ok;
 }
 

@@ -186,12 +186,17 @@ bool replace_file(const std::string& path, std::string_view data, std::optional<
   if (close(fd) != 0) ok = false;
   if (ok) ok = rename(temporary.c_str(), path.c_str()) == 0;
   if (!ok) unlink(temporary.c_str());
+  if (ok) sync_folder_of(path);
   return ok;
 }
 
 bool has_line_break(std::string_view text) {
   return text.find_first_of("\r\n") != std::string_view::npos;
 }
+
+// The file holds GBK: a text the codec turns into something else (a "?" for a code point it
+// has no bytes for) would be written under another name or with another value.
+bool survives_the_file(std::string_view text) { return gbk_to_utf8(utf8_to_gbk(text)) == text; }
 
 // Writes of this process go one at a time, so two threads never lose each other's key.
 std::mutex write_mutex;
@@ -223,6 +228,8 @@ bool ini_write(std::string_view file, std::string_view section, std::string_view
       section.find(']') != std::string_view::npos) {
     return false;
   }
+  if (!survives_the_file(section) || !survives_the_file(key) || !survives_the_file(value))
+    return false;
 
   std::lock_guard lock(write_mutex);
   std::string path(file);

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/temporary_files.h"
+#include "support/crash_rounds.h"
+#include "support/folder_sync_probe.h"
 #include "support/temp_folder.h"
 
 namespace vn {
@@ -110,6 +113,86 @@ TEST(GridFile, SaveReplacesAtomicallyAndReportsFailure) {
   EXPECT_FALSE(save_grid_file(rich_grid(), dir.file("missing/a.kqb")));
   EXPECT_FALSE(load_grid_file(loaded, dir.file("none.kqb")));
   EXPECT_FALSE(load_grid_file(loaded, dir.path()));  // a folder
+}
+
+// The grid at its own size limit, every cell holding a text: what it saves opens again whole.
+TEST(GridFile, TheLargestGridTheGridTakesSavesAndOpensAgain) {
+  const int columns = static_cast<int>(kGridMaxCells / kGridMaxRows);
+  GridModel saved(kGridMaxRows, columns);
+  ASSERT_EQ(saved.rows(), kGridMaxRows);
+  ASSERT_EQ(saved.columns(), columns);
+  ASSERT_FALSE(saved.set_columns(columns + 1)) << "not the largest grid";
+  const auto text = [](int r, int c) { return std::to_string((r * 7 + c) % 1000); };
+  for (int r = 0; r < saved.rows(); ++r)
+    for (int c = 0; c < columns; ++c) saved.set_cell_text(r, c, text(r, c));
+  saved.set_cell_text(kGridMaxRows - 1, columns - 1, "最后一格");
+  saved.merge_cells(kGridMaxRows - 2, 0, kGridMaxRows - 1, 1);
+  saved.set_font_style(kGridMaxRows - 1, 2, kGridMaxRows - 1, 2, kGridStyleBold);
+
+  TempFolder dir;
+  const std::string path = dir.file("最大.kqb");
+  ASSERT_TRUE(save_grid_file(saved, path));
+  GridModel loaded(1, 1);
+  ASSERT_TRUE(load_grid_file(loaded, path));
+  ASSERT_EQ(loaded.rows(), kGridMaxRows);
+  ASSERT_EQ(loaded.columns(), columns);
+  for (int r : {0, 1, 300'000, kGridMaxRows - 3})
+    for (int c = 0; c < columns; ++c) EXPECT_EQ(loaded.cell_text(r, c), text(r, c));
+  EXPECT_EQ(loaded.cell_text(kGridMaxRows - 1, columns - 1), "最后一格");
+  EXPECT_EQ(loaded.merged_range(kGridMaxRows - 1, 1),
+            (CellRange{kGridMaxRows - 2, 0, kGridMaxRows - 1, 1}));
+  EXPECT_EQ(loaded.cell_font_style(kGridMaxRows - 1, 2), kGridStyleBold);
+}
+
+// A save that reported success survives a power cut: the folder entry of the renamed file is
+// synced as well.
+TEST(GridFile, ASavedFilesFolderIsSyncedAfterTheRename) {
+  TempFolder dir;
+  testing::clear_folder_syncs();
+  ASSERT_TRUE(save_grid_file(rich_grid(), dir.file("a.kqb")));
+  EXPECT_TRUE(testing::folder_synced_holding(dir.path(), "a.kqb"));
+}
+
+// A save killed at any moment leaves the old file or the new one, and its temporary file is
+// one that the start-up sweep (or the next save beside it) removes.
+TEST(GridFile, ASaveKilledAtAnyMomentLeavesNothingTheSweepMisses) {
+  TempFolder dir;
+  const std::string path = dir.file("表格.kqb");
+  // Save n holds n in its last cell, after a body large enough to be caught in the middle.
+  const auto grid_of = [](long n) {
+    GridModel g(20'000, 15);
+    for (int r = 0; r < g.rows(); ++r) g.set_cell_text(r, 1, "员工" + std::to_string(r));
+    g.set_cell_text(g.rows() - 1, 14, std::to_string(n));
+    return g;
+  };
+  const auto saved_number = [&] {
+    GridModel g;
+    if (!load_grid_file(g, path)) return -1L;
+    return std::stol(std::string(g.cell_text(g.rows() - 1, 14)));
+  };
+  ASSERT_TRUE(save_grid_file(grid_of(0), path));
+  long expected = 0;
+  testing::run_crash_rounds(
+      {"grid file", 30, 20000},
+      [&](testing::CrashReporter& reporter) {
+        for (long n = 1;; ++n) {
+          const GridModel g = grid_of(n);
+          reporter.begin(n);
+          if (!save_grid_file(g, path)) _exit(2);
+          reporter.done(n);
+        }
+      },
+      [&](const testing::CrashRound& round) {
+        if (round.last_done() > 0) expected = round.last_done();
+        const long found = saved_number();
+        ASSERT_TRUE(found == expected || (round.begun && found == *round.begun)) << found;
+        expected = found;
+        remove_stale_temporaries(dir.path());
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{"表格.kqb"});
+        // The next round's numbers start again at 1.
+        ASSERT_TRUE(save_grid_file(grid_of(0), path));
+        expected = 0;
+      });
 }
 
 // Header: 8 magic, u16 version, u16 flags, u32 length, u32 CRC; the payload follows.

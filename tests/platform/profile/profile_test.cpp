@@ -14,6 +14,7 @@
 #include "platform/files/temporary_files.h"
 #include "platform/text/text.h"
 #include "support/crash_rounds.h"
+#include "support/folder_sync_probe.h"
 #include "support/temp_folder.h"
 
 namespace vn {
@@ -246,6 +247,42 @@ TEST_F(ProfileTest, FailedWritesChangeNothing) {
   EXPECT_FALSE(ini_write(path_, "peizhi", "pifu", "1"));
   EXPECT_EQ(bytes(), kFixture);
   EXPECT_EQ(folder_entries(), std::vector<std::string>{"kqbpz.ini"});
+}
+
+// The GB18030 codec has no bytes for these private-use code points and writes "?" for them.
+// A key holding one would be written under another name and never read back.
+TEST_F(ProfileTest, TextsTheFileCannotHoldAreRefusedAndChangeNothing) {
+  put(kFixture);
+  std::vector<char32_t> unmapped;
+  for (char32_t c = 0xE78D; c <= 0xE796; ++c) unmapped.push_back(c);
+  for (char32_t c : {0xE816, 0xE817, 0xE818, 0xE81E, 0xE826, 0xE82B, 0xE82C, 0xE831, 0xE832,
+                     0xE83B, 0xE843, 0xE854, 0xE855, 0xE864})
+    unmapped.push_back(c);
+  ASSERT_EQ(unmapped.size(), 24u);
+  for (char32_t c : unmapped) {
+    std::string utf8;
+    utf8 += static_cast<char>(0xE0 | (c >> 12));
+    utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    SCOPED_TRACE(static_cast<unsigned>(c));
+    ASSERT_NE(gbk_to_utf8(utf8_to_gbk(utf8)), utf8) << "the codec holds this one after all";
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_FALSE(ini_write(path_, "kmima", "考勤" + utf8, "secret"));
+      EXPECT_FALSE(ini_write(path_, "peizhi", "dangqianbiao", "一月" + utf8));
+      EXPECT_FALSE(ini_write(path_, "peizhi" + utf8, "pifu", "1"));
+    }
+  }
+  EXPECT_EQ(bytes(), kFixture);
+  EXPECT_EQ(folder_entries(), std::vector<std::string>{"kqbpz.ini"});
+}
+
+// A write that reported success survives a power cut: the renamed file's folder entry is on
+// the disk as well.
+TEST_F(ProfileTest, ASuccessfulWriteSyncsTheFolderAfterItsRename) {
+  put(kFixture);
+  testing::clear_folder_syncs();
+  ASSERT_TRUE(ini_write(path_, "peizhi", "pifu", "1"));
+  EXPECT_TRUE(testing::folder_synced_holding(folder_, "kqbpz.ini"));
 }
 
 TEST_F(ProfileTest, ReplacingKeepsPermissionsAndLinks) {
