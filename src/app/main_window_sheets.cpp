@@ -92,6 +92,7 @@ void MainWindow::on_main_menu_new_sheet_chosen() {
     write_current_database(context_.settings_path, path);
     db.db_open(path, "", new_sheet_.new_sheet_password);
   }
+  fit_grid_rows(context_.main_grid, 0);
   context_.main_grid.grid_reset();
   sheet.current_query = select_all_statement(sheet.current_table);
   bind_current_sheet(context_);

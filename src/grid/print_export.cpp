@@ -3,6 +3,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <algorithm>
 
 #include "platform/gridctl/grid_model.h"
 #include "platform/gridctl/view/grid_print.h"
@@ -22,6 +23,15 @@ QPrinterInfo system_printer() {
   if (!default_printer.isNull()) return default_printer;
   const QList<QPrinterInfo> installed = QPrinterInfo::availablePrinters();
   return installed.isEmpty() ? QPrinterInfo() : installed.front();
+}
+
+// The rows worth a workbook: the title row, then up to the last row with a text in the columns
+// that are exported. Rows left empty below the records would only lengthen the sheet.
+int exported_rows(const GridModel& grid) {
+  for (int r = grid.rows() - 1; r > 0; --r)
+    for (int c = 1; c < grid.columns(); ++c)
+      if (!grid.cell_text(r, c).empty()) return r + 1;
+  return std::min(grid.rows(), 1);
 }
 
 }  // namespace
@@ -63,7 +73,8 @@ void grid_export_data(const GridModel& grid, const LoadedModule* zip_library, QW
                                          kExportExtension, owner, ExistingFile::never_replaced);
   if (chosen.isEmpty()) return;
   workbook.new_workbook();
-  for (int r = 0; r < grid.rows(); ++r)
+  const int rows = exported_rows(grid);
+  for (int r = 0; r < rows; ++r)
     for (int c = 1; c < grid.columns(); ++c) workbook.set_cell(1, r + 1, c, grid.cell_text(r, c));
   const std::string written = workbook.save_workbook(chosen.toStdString());
   message_box(written.empty() ? QStringLiteral("导出失败") : QStringLiteral("导出成功"));

@@ -45,9 +45,10 @@ void grid_print_preview(const GridModel& grid, QWidget* owner);
 // "打印": prints the grid on the unit's printer; nothing, and no message, without one.
 void grid_print(const GridModel& grid, PrinterUnit& unit);
 
-// "导出数据": asks for a file and writes the title row and every row below it, without column 0,
-// into sheet 1 of a new workbook packed by the zip library; tells whether that worked. A grid of
-// titles only asks nothing.
+// "导出数据": asks for a file and writes the title row and the rows below it, without column 0,
+// into sheet 1 of a new workbook packed by the zip library; tells whether that worked. Like the
+// print, it leaves out the trailing rows with nothing to export. A grid of titles only asks
+// nothing.
 void grid_export_data(const GridModel& grid, const LoadedModule* zip_library, QWidget* owner);
 
 }  // namespace vn

@@ -85,13 +85,13 @@ int run_attendance_query(ProgramContext& context, const QueryBoxes& typed) {
 
   GridModel& grid = context.main_grid;
   grid.begin_batch();
-  grid.grid_reset();
-  set_grid_columns(context, attendance_layout);
   const std::int64_t count = db.record_count(records);
   // The totals row needs a row of its own after the records shown.
   const int shown = static_cast<int>(std::min<std::int64_t>(count, record_rows_available(grid, 1)));
+  fit_grid_rows(grid, count > 0 ? shown + 1 : 0);
+  grid.grid_reset();
+  set_grid_columns(context, attendance_layout);
   if (count > 0) {
-    grid.set_rows(std::max(grid.rows(), shown + 2));
     // Records past the last row are not shown but still count in the totals.
     FieldTotals sums{};
     fill_record_rows(db, records, grid, shown, count, sums);

@@ -37,6 +37,11 @@ int record_rows_available(const GridModel& grid, int reserved) {
   return std::max(grid.max_rows() - 1 - reserved, 0);
 }
 
+void fit_grid_rows(GridModel& grid, std::int64_t body_rows) {
+  const std::int64_t wanted = std::max<std::int64_t>(body_rows + 1, kMainGridRows);
+  grid.set_rows(static_cast<int>(std::min<std::int64_t>(wanted, grid.max_rows())));
+}
+
 void tell_records_not_shown(ProgramContext& context, std::int64_t shown, std::int64_t hidden,
                             std::string_view note) {
   if (hidden <= 0 || !context.host) return;
@@ -50,12 +55,12 @@ void fill_grid_from_records(ProgramContext& context, RecordSet records) {
   AttendanceDb& db = context.attendance_db;
   GridModel& grid = context.main_grid;
   grid.begin_batch();
-  grid.grid_reset();
-  set_grid_columns(context, attendance_layout);
   const std::int64_t count = db.record_count(records);
   const int shown = static_cast<int>(std::min<std::int64_t>(count, record_rows_available(grid)));
-  // Rows for all records at once; the reset grid's rows stay when there are more of them.
-  grid.set_rows(std::max(grid.rows(), shown + 1));
+  // Rows for all records at once, and none beyond them that an earlier fill left.
+  fit_grid_rows(grid, shown);
+  grid.grid_reset();
+  set_grid_columns(context, attendance_layout);
   fill_record_rows(db, records, grid, shown);
   grid.end_batch();
   // The cell under a still cursor now shows another record: an edit there compares with it.

@@ -23,6 +23,9 @@ void note_grid_cursor(ProgramContext& context);
 
 // Grid rows that can show records below the title row, with `reserved` rows kept after them.
 int record_rows_available(const GridModel& grid, int reserved = 0);
+// Gives the grid its title row and `body_rows` rows below it (as many as it takes), and never
+// fewer rows than the layout's kMainGridRows: rows that a larger fill left behind go.
+void fit_grid_rows(GridModel& grid, std::int64_t body_rows);
 // Tells the user that the grid shows only the first `shown` records and `hidden` more are not
 // in it; `note` is added to the message. Nothing when none is hidden.
 void tell_records_not_shown(ProgramContext& context, std::int64_t shown, std::int64_t hidden,

@@ -243,6 +243,7 @@ bool compute_wages(ProgramContext& context, const WageRequest& request) {
   }
   GridModel& grid = context.main_grid;
   grid.begin_batch();
+  fit_grid_rows(grid, static_cast<std::int64_t>(rows.size()));
   grid.grid_reset();
   set_grid_columns(context, wage_layout);
   const int shown = write_wage_rows(grid, rows, period.text, request.rates);

@@ -93,9 +93,8 @@ TEST_F(GridExportTest, SheetLayoutsLandWithoutColumnZero) {
         {"F2", {"n", "None"}},
         {"H2", {"n", "5"}},
         {"A3", {"s", "<李&四>"}},
-        {"C3", {"n", "8"}},
-        {"A30", {"n", "None"}}},
-       30,
+        {"C3", {"n", "8"}}},
+       3,  // the empty rows below the records are left out
        14},
       {"wages",
        wage_layout,
@@ -121,6 +120,14 @@ TEST_F(GridExportTest, SheetLayoutsLandWithoutColumnZero) {
         {"C3", {"n", "9"}}},
        3,
        3},
+      {"free table with empty rows",
+       -1,
+       8,
+       3,
+       {{"x", "a", "b"}, {"1"}, {"2", "", "c"}, {"3"}, {"4"}},
+       {{"A1", {"s", "a"}}, {"A2", {"n", "None"}}, {"B3", {"s", "c"}}},
+       3,  // an empty row between others stays; the numbered ones after the last go
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -149,7 +149,7 @@ TEST_F(Query, ADateBoxWithoutANumberFailsNowAndOnEveryReRun) {
   EXPECT_EQ(cell(1, 1), "");
 }
 
-TEST_F(Query, GrowsTheGridOneRecordAtATimeAndKeepsRowsBelow) {
+TEST_F(Query, TheGridTakesTheRowsOfItsRecordsAndTotalsAndNoMore) {
   std::vector<Rec> records(35, Rec{.name = "甲", .regular = "1"});
   add(records);
   ASSERT_EQ(context.main_grid.rows(), kMainGridRows);
@@ -159,9 +159,8 @@ TEST_F(Query, GrowsTheGridOneRecordAtATimeAndKeepsRowsBelow) {
   EXPECT_EQ(cell(36, 3), "35");
   context.main_grid.set_rows(50);
   ASSERT_EQ(run("", "2018"), 35);
-  EXPECT_EQ(context.main_grid.rows(), 50);
+  EXPECT_EQ(context.main_grid.rows(), 37) << "rows left by a larger grid go";
   EXPECT_EQ(cell(36, 1), "总计");
-  EXPECT_EQ(cell(37, 1), "");
 }
 
 TEST_F(Query, RecordsPastTheLastRowButOneAreLeftOutYetTotalled) {

@@ -115,6 +115,37 @@ TEST_F(SheetView, MoreRecordsThanRowsAppendRowsInOrder) {
   }
 }
 
+// After a large sheet a small one keeps none of its rows: every fill gives the grid the rows
+// it shows, and never fewer than the layout's.
+TEST_F(SheetView, EachFillTakesTheRowsItShowsAndNoMore) {
+  ASSERT_TRUE(testing::make_sheet(database, "pw", "大"));
+  ASSERT_TRUE(testing::add_numbered_records(database, "pw", "大", 300));
+  ASSERT_TRUE(testing::make_sheet(database, "pw", "中"));
+  ASSERT_TRUE(testing::add_numbered_records(database, "pw", "中", 38));
+  ASSERT_TRUE(testing::make_sheet(database, "pw", "小", {Record{"张三"}, Record{"李四"}}));
+  struct Step {
+    const char* table;
+    bool query;  // through the query window, with its totals row
+    int rows;
+  };
+  const Step steps[] = {
+      {"大", false, 301}, {"中", false, 39}, {"大", true, 302}, {"小", false, kMainGridRows},
+      {"大", false, 301}, {"小", true, kMainGridRows}, {"中", true, 40},
+  };
+  open("大");
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.table) + (step.query ? " queried" : " shown"));
+    context.sheet.current_table = step.table;
+    if (step.query) {
+      run_attendance_query(context, {});
+    } else {
+      reload_sheet(context);
+    }
+    EXPECT_EQ(context.main_grid.rows(), step.rows);
+  }
+  EXPECT_EQ(cell(39, 1), "总计");
+}
+
 TEST_F(SheetView, RecordsPastTheLastRowAreLeftOutAndTheUserIsToldHowMany) {
   ASSERT_TRUE(testing::make_sheet(database, "pw", "表"));
   ASSERT_TRUE(testing::add_numbered_records(database, "pw", "表", 45));

@@ -181,18 +181,27 @@ TEST_F(WageComputation, EmptyEmployeeIsOneNameLikeAnyOther) {
   EXPECT_EQ(row_texts(1, 0, 3), (std::vector<std::string>{"1", "", "", "2"}));
 }
 
-TEST_F(WageComputation, RowsAreAppendedOnlyWhenTheGridIsShort) {
+// The grid takes the rows of the employees computed, and never fewer than the layout's: the
+// rows of a larger sheet shown before go.
+TEST_F(WageComputation, TheGridTakesTheRowsOfItsEmployeesAndNoMore) {
   add({{.name = "甲"}, {.name = "乙"}, {.name = "丙"}});
-  context.main_grid.set_rows(40);
+  context.main_grid.set_rows(400);
   context.main_grid.set_cell_text(10, 3, "old");
   ASSERT_TRUE(compute("所有"));
-  EXPECT_EQ(context.main_grid.rows(), 40);
+  EXPECT_EQ(context.main_grid.rows(), kMainGridRows);
   EXPECT_EQ(cell(3, 1), "丙");
   EXPECT_TRUE(cell(10, 3).empty());
   context.main_grid.set_rows(2);
   ASSERT_TRUE(compute("所有"));
-  EXPECT_EQ(context.main_grid.rows(), 4);
+  EXPECT_EQ(context.main_grid.rows(), kMainGridRows);
   EXPECT_EQ(cell(3, 0), "3");
+
+  std::vector<Rec> many;
+  for (int i = 0; i < kMainGridRows + 5; ++i) many.push_back({.name = "员工" + std::to_string(i)});
+  add(many);
+  ASSERT_TRUE(compute("所有"));
+  EXPECT_EQ(context.main_grid.rows(), kMainGridRows + 9);
+  EXPECT_EQ(cell(kMainGridRows + 8, 1), "员工" + std::to_string(kMainGridRows + 4));
 }
 
 // Names that differ only in letter case are one employee, as the database compares them: one

@@ -142,8 +142,11 @@ void GridModel::set_max_rows(int rows) { max_rows_ = clamp_int(rows, 0, kGridMax
 void GridModel::resize(int rows, int columns) {
   if (columns == s_.columns) {
     const std::size_t count = static_cast<std::size_t>(rows) * columns;
-    if (count < s_.cells.size()) drop_texts(s_.cells.begin() + count, s_.cells.end());
+    const bool shrinking = count < s_.cells.size();
+    if (shrinking) drop_texts(s_.cells.begin() + count, s_.cells.end());
     s_.cells.resize(count);
+    // A grid that held a large sheet gives that memory back when it shows a small one.
+    if (shrinking) s_.cells.shrink_to_fit();
   } else {
     std::vector<Cell> cells(static_cast<std::size_t>(rows) * columns);
     const int keep_rows = std::min(rows, s_.rows);
@@ -157,6 +160,7 @@ void GridModel::resize(int rows, int columns) {
   for (int r = rows; r < s_.rows; ++r)
     if (s_.row_heights[r] >= 0) --s_.custom_row_heights;
   s_.row_heights.resize(rows, -1);
+  if (rows < s_.rows) s_.row_heights.shrink_to_fit();
   s_.column_widths.resize(columns, kGridDefaultColumnWidth);
   s_.rows = rows;
   s_.columns = columns;

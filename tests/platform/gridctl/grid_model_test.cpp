@@ -1,6 +1,7 @@
 #include "platform/gridctl/grid_model.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <functional>
 #include <string>
@@ -505,6 +506,27 @@ struct Recorder : GridObserver {
   void appearance_changed() override { events.push_back("appearance"); }
   void selection_changed() override { events.push_back("selection"); }
 };
+
+// The heap bytes in use, small blocks and mapped ones alike.
+std::size_t heap_in_use() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// A grid that showed a large sheet gives its cells' memory back when it takes fewer rows.
+TEST(GridModelStructure, FewerRowsGiveTheirMemoryBack) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps its own accounts";
+#endif
+  const std::size_t before = heap_in_use();
+  GridModel g(kGridMaxRows, 16);
+  g.set_cell_text(kGridMaxRows - 1, 15, "最后");
+  const std::size_t large = heap_in_use();
+  ASSERT_GT(large, before + (std::size_t{200} << 20));
+  ASSERT_TRUE(g.set_rows(30));
+  EXPECT_LT(heap_in_use(), before + (std::size_t{1} << 20));
+  EXPECT_EQ(g.rows(), 30);
+}
 
 TEST(GridModelObserver, ChangesReachObserversAndBatchesCoalesce) {
   GridModel g(5, 5);
