@@ -444,7 +444,7 @@ GridView::Border GridView::border_at(const QPoint& point) const {
 void GridView::resize_to(const QPoint& point) {
   const bool columns = drag_ == Drag::kColumnWidth;
   const int moved = columns ? point.x() - resize_origin_.x() : point.y() - resize_origin_.y();
-  const int size = std::clamp(resize_start_size_ + moved, 0, kGridMaxExtent);
+  const int size = std::clamp(resize_start_size_ + moved, kGridDraggedMinimum, kGridMaxExtent);
   if (columns && size != model_->column_width(resize_index_))
     model_->set_column_width(resize_index_, size);
   else if (!columns && size != model_->row_height(resize_index_))

@@ -15,6 +15,10 @@ class QLineEdit;
 
 namespace vn {
 
+// The narrowest a column, and the lowest a row, that the mouse makes: one dragged down to nothing
+// would leave its border on its neighbour's, and the next drag there would take the neighbour.
+constexpr int kGridDraggedMinimum = 4;
+
 struct GridCell {
   int row = -1;
   int column = -1;

@@ -350,7 +350,9 @@ TEST_F(GridViewTest, DraggingTitleBordersResizesColumnsAndRows) {
        -1,
        35},
       {"the title column's own border", [] {}, column_border(0), {20, 0}, 0, -1, 80},
-      {"no width below zero", [] {}, column_border(4), {-200, 0}, 4, -1, 0},
+      {"a column keeps a few pixels", [] {}, column_border(4), {-200, 0}, 4, -1,
+       kGridDraggedMinimum},
+      {"a row keeps a few pixels", [] {}, row_border(5), {0, -200}, -1, 5, kGridDraggedMinimum},
       {"a column dragged to nothing is pulled out again",
        [this] { model.set_column_width(4, 0); },
        [=] { return column_border(4)() + QPoint(1, 0); },
@@ -411,6 +413,27 @@ TEST_F(GridViewTest, DraggingTitleBordersResizesColumnsAndRows) {
   ASSERT_TRUE(load_grid_file(loaded, file));
   EXPECT_EQ(loaded.row_height(3), 45);
   EXPECT_EQ(loaded.column_width(4), 180);
+}
+
+// A column dragged as narrow as it goes is still the one its border's next drag takes; its
+// neighbour keeps its width.
+TEST_F(GridViewTest, AColumnDraggedToNothingIsStillTheOneTheNextDragTakes) {
+  const auto drag = [this](int column, int by) {
+    const QPoint from(view->cell_rect(0, column + 1).left(), centre(0, 1).y());
+    QTest::mouseMove(view->viewport(), from);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(view->viewport(), from + QPoint(by, 0));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, from + QPoint(by, 0));
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    drag(4, -200);
+    EXPECT_EQ(model.column_width(4), kGridDraggedMinimum);
+    EXPECT_EQ(model.column_width(3), 60);
+    drag(4, 40);
+    EXPECT_EQ(model.column_width(4), kGridDraggedMinimum + 40);
+    EXPECT_EQ(model.column_width(3), 60);
+  }
 }
 
 TEST_F(GridViewTest, BordersOutsideTheTitlesStillSelect) {
