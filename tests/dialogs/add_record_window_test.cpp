@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -104,6 +105,20 @@ TEST_F(AddRecord, EnterAddsFromTheNameBoxAndTheFourRoutedBoxesOnly) {
   }
   EXPECT_EQ(responder.shown().front().icon, kIconWarning);
   EXPECT_TRUE(column("ID").empty());
+
+  // Enter on the focused add button presses it, as Space does.
+  QApplication::setActiveWindow(w);
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+    responder.clear_shown();
+    w->add_button->setFocus();
+    ASSERT_TRUE(w->add_button->hasFocus());
+    QTest::keyClick(w->add_button, key);
+    EXPECT_EQ(responder.messages(), QStringList{QStringLiteral("请输入员工姓名")}) << key;
+  }
+  w->close_button->setFocus();
+  QTest::keyClick(w->close_button, Qt::Key_Return);
+  testing::flush_closed_windows();
+  EXPECT_EQ(live_window<AddRecordWindow>(), nullptr);
 }
 
 // The road of one request: the window opens with today's date, the user fills it in and

@@ -4,13 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
 class QtApplication : public ::testing::Environment {
  public:
-  void SetUp() override { app_ = std::make_unique<QApplication>(argc_, argv_); }
+  void SetUp() override {
+    // The offscreen platform's own screen is 800 x 800, smaller than the main window: the
+    // windows run on a desktop's screen instead.
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && std::strcmp(platform, "offscreen") == 0)
+      setenv("QT_QPA_PLATFORM", "offscreen:configfile=" VN_TEST_SCREEN, 1);
+    app_ = std::make_unique<QApplication>(argc_, argv_);
+  }
   void TearDown() override { app_.reset(); }
 
  private:

@@ -91,7 +91,8 @@ W* live_window() {
 
 // Loads a window of kind W with an owner window (or none). When one is already open it is only
 // brought to the front: no second instance, no second created handler. Otherwise a new W is
-// made from args, its created handler runs, and it is placed and shown. A non-modal load
+// made from args, its created handler runs, and it is placed (never beyond the screen's available
+// area: a larger window is shrunk to it) and shown. A non-modal load
 // returns the window; a modal load blocks until the window has been destroyed and returns
 // nullptr (or the window that was already open). Also nullptr when the created handler closed
 // the window. Called from another thread, the load runs on the GUI thread while it waits.
@@ -113,7 +114,8 @@ W* load_window(QWidget* owner, bool modal, Args&&... args) {
 }
 
 // Writes the position (screen pixels, outer frame) of window kind W: an open window moves at
-// once; otherwise the next load uses it when W is placed at its designed position.
+// once; otherwise the next load uses it when W is placed at its designed position. Either way
+// the window stays within its screen's available area.
 template <class W>
 void set_next_position(int x, int y) {
   detail::set_next_position(typeid(W), x, y);

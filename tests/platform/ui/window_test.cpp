@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -63,6 +64,28 @@ class DesignedWindow : public Window<QWidget> {
 class CentredWindow : public Window<QWidget> {
  public:
   CentredWindow() { resize(200, 100); }
+};
+
+class LargeWindow : public Window<QWidget> {
+ public:
+  LargeWindow() { resize(2500, 1500); }
+};
+
+// A window of each base class with one button that counts its presses.
+template <class Base>
+class ButtonWindow : public Window<Base> {
+ public:
+  ButtonWindow() {
+    button = new QPushButton(QStringLiteral("确定"), this);
+    other = new QPushButton(QStringLiteral("取消"), this);
+    other->move(0, 40);
+    QObject::connect(button, &QPushButton::clicked, [this] { ++presses; });
+    QObject::connect(other, &QPushButton::clicked, [this] { ++other_presses; });
+  }
+  QPushButton* button;
+  QPushButton* other;
+  int presses = 0;
+  int other_presses = 0;
 };
 
 template <class Kind>
@@ -250,6 +273,72 @@ TEST(LoadWindow, APositionWrittenBeforeLoadingHoldsOnlyAtTheDesignedPosition) {
   EXPECT_NE(again->pos(), QPoint(282, 698)) << "a written position serves one load";
   again->close();
   testing::flush_closed_windows();
+}
+
+TEST(LoadWindow, AWindowNeverOpensBeyondTheScreensAvailableArea) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  struct Case {
+    QPoint written;
+    QPoint placed;
+  };
+  const Case cases[] = {
+      {{area.right() - 100, area.bottom() - 10}, {area.right() + 1 - 459, area.bottom() + 1 - 64}},
+      {{-50, -20}, area.topLeft()},
+      {{300, area.bottom() - 30}, {300, area.bottom() + 1 - 64}},
+      {{300, 200}, {300, 200}},
+  };
+  for (const Case& c : cases) {
+    set_next_position<DesignedWindow>(c.written.x(), c.written.y());
+    DesignedWindow* window = load_window<DesignedWindow>(nullptr, false);
+    EXPECT_EQ(window->pos(), c.placed) << "placed before it is shown";
+    EXPECT_EQ(window->size(), QSize(459, 64));
+    // Shown and framed, the frame too lies within the area.
+    QApplication::processEvents();
+    EXPECT_TRUE(area.contains(window->frameGeometry())) << window->x() << "," << window->y();
+    // An open window moved past the edge stays within it as well.
+    set_next_position<DesignedWindow>(area.right() + 500, area.bottom() + 500);
+    EXPECT_EQ(window->frameGeometry().bottomRight(), area.bottomRight());
+    window->close();
+    testing::flush_closed_windows();
+  }
+
+  LargeWindow* large = load_window<LargeWindow>(nullptr, false);
+  QApplication::processEvents();
+  EXPECT_EQ(large->frameGeometry(), area) << "shrunk to the area, frame included";
+  large->close();
+  testing::flush_closed_windows();
+}
+
+template <class Base>
+void check_enter_presses_the_focused_button() {
+  using Kind = ButtonWindow<Base>;
+  SCOPED_TRACE(Base::staticMetaObject.className());
+  Kind* window = load_window<Kind>(nullptr, false);
+  ASSERT_NE(window, nullptr);
+  QApplication::setActiveWindow(window);
+  window->button->setFocus();
+  ASSERT_TRUE(window->button->hasFocus());
+  QTest::keyClick(window->button, Qt::Key_Return);
+  QTest::keyClick(window->button, Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(window->presses, 2);
+  EXPECT_EQ(window->other_presses, 0);
+  window->other->setFocus();
+  QTest::keyClick(window->other, Qt::Key_Return);
+  EXPECT_EQ(window->presses, 2) << "only the focused button";
+  EXPECT_EQ(window->other_presses, 1);
+  QTest::keyClick(window->other, Qt::Key_Space);
+  EXPECT_EQ(window->other_presses, 2) << "Space as before";
+  window->other->setEnabled(false);
+  QTest::keyClick(window->other, Qt::Key_Return);
+  EXPECT_EQ(window->other_presses, 2) << "a disabled button is not pressed";
+  window->close();
+  testing::flush_closed_windows();
+}
+
+TEST(LoadWindow, EnterPressesTheFocusedButtonInEveryKindOfWindow) {
+  check_enter_presses_the_focused_button<QWidget>();
+  check_enter_presses_the_focused_button<QDialog>();
+  check_enter_presses_the_focused_button<QMainWindow>();
 }
 
 }  // namespace
