@@ -3,6 +3,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <malloc.h>
 #include <algorithm>
 
 #include "platform/gridctl/grid_model.h"
@@ -58,10 +59,27 @@ QPrinter* PrinterUnit::printer() {
 
 void grid_print_preview(const GridModel& grid, QWidget* owner) {
   std::unique_ptr<QPrintPreviewDialog> preview = make_print_preview(grid, owner);
+  // The preview draws every page before it shows one and keeps them all while it is open.
+  const int pages = grid_page_count(grid, *preview->printer());
+  if (pages > kPreviewPagesWithoutAsking &&
+      message_box(QStringLiteral("打印预览共有%1页，生成需要较长时间并占用大量内存，是否继续？")
+                      .arg(pages),
+                  QString(), kIconQuestion, true) != kButtonYes)
+    return;
   run_modal(preview.get());
+  preview.reset();
+  // The pages were many small blocks: give the heap they leave back to the system.
+  malloc_trim(0);
 }
 
-void grid_print(const GridModel& grid, PrinterUnit& unit) { print_grid(grid, unit.printer()); }
+void grid_print(const GridModel& grid, PrinterUnit& unit) {
+  QPrinter* printer = unit.printer();
+  if (!printer) {
+    message_box(QStringLiteral("没有安装打印机，无法打印。"), QString(), kIconWarning);
+    return;
+  }
+  print_grid(grid, printer);
+}
 
 void grid_export_data(const GridModel& grid, const LoadedModule* zip_library, QWidget* owner) {
   XlsxWorkbook workbook(std::make_shared<ZipLibraryWriter>(

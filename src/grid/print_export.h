@@ -39,10 +39,14 @@ class PrinterUnit : public QObject {
 // Object name of the printer unit among the main window's children.
 inline const QString kPrinterUnitName = QStringLiteral("打印机1");
 
-// "打印预览": the grid's modal print preview.
+// A preview of more pages than this asks before it builds them.
+constexpr int kPreviewPagesWithoutAsking = 500;
+
+// "打印预览": the grid's modal print preview, after a question when it would have more than
+// kPreviewPagesWithoutAsking pages. Its memory goes when it closes.
 void grid_print_preview(const GridModel& grid, QWidget* owner);
 
-// "打印": prints the grid on the unit's printer; nothing, and no message, without one.
+// "打印": prints the grid on the unit's printer; without one the user is told so.
 void grid_print(const GridModel& grid, PrinterUnit& unit);
 
 // "导出数据": asks for a file and writes the title row and the rows below it, without column 0,

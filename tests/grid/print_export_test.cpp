@@ -1,6 +1,7 @@
 // Print preview, printing and export of the main grid: exports read back with openpyxl, prints
 // written to PDF files and read back with pdftotext, every prompt answered by the responder.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -253,12 +255,14 @@ TEST_F(GridPrintCommandTest, PrintsTheGridOnTheUnitsPrinter) {
   EXPECT_FALSE(QFile::exists(dir.filePath("missing/grid.pdf")));
   EXPECT_TRUE(responder.shown().empty());
 
-  // Back to the system's printers: none installed means no printer and no job.
+  // Back to the system's printers: none installed means no printer and no job, and the user
+  // is told so.
   unit.set_output_file(QString());
   if (QPrinterInfo::availablePrinters().isEmpty()) {
     EXPECT_EQ(unit.printer(), nullptr);
     grid_print(grid, unit);
-    EXPECT_TRUE(responder.shown().empty());
+    EXPECT_EQ(responder.messages(), QStringList{QStringLiteral("没有安装打印机，无法打印。")});
+    EXPECT_EQ(responder.shown().at(0).icon, kIconWarning);
   }
 }
 
@@ -315,6 +319,84 @@ TEST_F(GridPrintCommandTest, PreviewRunsModallyThroughTheResponder) {
   grid_print_preview(grid, nullptr);
   EXPECT_EQ(responder.shown(ModalKind::window).size(), 1u);
   EXPECT_GE(pages, 1);
+}
+
+// Rows of `per_row` filled cells: a sheet of that many records.
+GridModel sheet_of(int records) {
+  GridModel grid(records + 1, kLayoutColumns);
+  set_grid_columns(grid, attendance_layout, 1024);
+  for (int r = 1; r <= records; ++r) {
+    grid.set_cell_text(r, 0, std::to_string(r));
+    grid.set_cell_text(r, 1, "员工" + std::to_string(r));
+    grid.set_cell_text(r, 3, "8");
+  }
+  return grid;
+}
+
+TEST_F(GridPrintCommandTest, APreviewOfManyPagesAsksFirst) {
+  QPrinter page;  // the preview's own printer
+  const int records = 30'000;
+  GridModel grid = sheet_of(records);
+  const int pages = grid_page_count(grid, page);
+  ASSERT_GT(pages, kPreviewPagesWithoutAsking);
+  std::cout << records << " records: " << pages << " pages\n";
+  {
+    ModalResponder responder;
+    responder.answer_message(kButtonNo);
+    grid_print_preview(grid, nullptr);
+    EXPECT_EQ(responder.messages(),
+              QStringList{QStringLiteral("打印预览共有%1页，生成需要较长时间并占用大量内存，是否继续？")
+                              .arg(pages)});
+    EXPECT_TRUE(responder.shown().at(0).yes_no);
+    EXPECT_EQ(responder.shown().at(0).icon, kIconQuestion);
+    EXPECT_TRUE(responder.shown(ModalKind::window).empty()) << "declined: no preview";
+  }
+  {
+    ModalResponder responder;
+    responder.answer_message(kButtonYes);
+    grid_print_preview(grid, nullptr);
+    EXPECT_EQ(responder.shown(ModalKind::window).size(), 1u) << "confirmed: the preview";
+  }
+  // At the limit it opens without a question.
+  while (grid_page_count(grid, page) > kPreviewPagesWithoutAsking) grid.set_rows(grid.rows() - 40);
+  ModalResponder responder;
+  grid_print_preview(grid, nullptr);
+  EXPECT_TRUE(responder.messages().isEmpty());
+  EXPECT_EQ(responder.shown(ModalKind::window).size(), 1u);
+}
+
+// The resident memory of the process, in bytes.
+long resident_bytes() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+TEST_F(GridPrintCommandTest, AClosedPreviewGivesItsMemoryBack) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps freed memory for itself";
+#endif
+  const GridModel grid = sheet_of(20'000);
+  ModalResponder responder;
+  long before = 0, shown = 0;
+  responder.answer_window([&](QWidget* window) {
+    auto* widget = window->findChild<QPrintPreviewWidget*>();
+    ASSERT_NE(widget, nullptr);
+    widget->updatePreview();
+    shown = resident_bytes();
+    static_cast<QDialog*>(window)->reject();
+  });
+  before = resident_bytes();
+  grid_print_preview(grid, nullptr);
+  const long after = resident_bytes();
+  std::cout << "preview of " << grid_page_count(grid, QPrinter()) << " pages: "
+            << (shown - before) / (1 << 20) << " MB while shown, " << (after - before) / (1 << 20)
+            << " MB kept\n";
+  ASSERT_GT(shown - before, 50L << 20) << "too small a preview to tell";
+  EXPECT_LT(after - before, (shown - before) / 4);
 }
 
 }  // namespace
