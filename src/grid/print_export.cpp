@@ -1,9 +1,9 @@
 #include "grid/print_export.h"
 
+#include <malloc.h>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <malloc.h>
 #include <algorithm>
 
 #include "platform/gridctl/grid_model.h"
@@ -62,9 +62,9 @@ void grid_print_preview(const GridModel& grid, QWidget* owner) {
   // The preview draws every page before it shows one and keeps them all while it is open.
   const int pages = grid_page_count(grid, *preview->printer());
   if (pages > kPreviewPagesWithoutAsking &&
-      message_box(QStringLiteral("打印预览共有%1页，生成需要较长时间并占用大量内存，是否继续？")
-                      .arg(pages),
-                  QString(), kIconQuestion, true) != kButtonYes)
+      message_box(
+          QStringLiteral("打印预览共有%1页，生成需要较长时间并占用大量内存，是否继续？").arg(pages),
+          QString(), kIconQuestion, true) != kButtonYes)
     return;
   run_modal(preview.get());
   preview.reset();

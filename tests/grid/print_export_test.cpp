@@ -321,7 +321,7 @@ TEST_F(GridPrintCommandTest, PreviewRunsModallyThroughTheResponder) {
   EXPECT_GE(pages, 1);
 }
 
-// Rows of `per_row` filled cells: a sheet of that many records.
+// A sheet of that many records in the attendance layout.
 GridModel sheet_of(int records) {
   GridModel grid(records + 1, kLayoutColumns);
   set_grid_columns(grid, attendance_layout, 1024);
@@ -344,9 +344,10 @@ TEST_F(GridPrintCommandTest, APreviewOfManyPagesAsksFirst) {
     ModalResponder responder;
     responder.answer_message(kButtonNo);
     grid_print_preview(grid, nullptr);
-    EXPECT_EQ(responder.messages(),
-              QStringList{QStringLiteral("打印预览共有%1页，生成需要较长时间并占用大量内存，是否继续？")
-                              .arg(pages)});
+    EXPECT_EQ(
+        responder.messages(),
+        QStringList{QStringLiteral("打印预览共有%1页，生成需要较长时间并占用大量内存，是否继续？")
+                        .arg(pages)});
     EXPECT_TRUE(responder.shown().at(0).yes_no);
     EXPECT_EQ(responder.shown().at(0).icon, kIconQuestion);
     EXPECT_TRUE(responder.shown(ModalKind::window).empty()) << "declined: no preview";
@@ -392,9 +393,9 @@ TEST_F(GridPrintCommandTest, AClosedPreviewGivesItsMemoryBack) {
   before = resident_bytes();
   grid_print_preview(grid, nullptr);
   const long after = resident_bytes();
-  std::cout << "preview of " << grid_page_count(grid, QPrinter()) << " pages: "
-            << (shown - before) / (1 << 20) << " MB while shown, " << (after - before) / (1 << 20)
-            << " MB kept\n";
+  std::cout << "preview of " << grid_page_count(grid, QPrinter())
+            << " pages: " << (shown - before) / (1 << 20) << " MB while shown, "
+            << (after - before) / (1 << 20) << " MB kept\n";
   ASSERT_GT(shown - before, 50L << 20) << "too small a preview to tell";
   EXPECT_LT(after - before, (shown - before) / 4);
 }

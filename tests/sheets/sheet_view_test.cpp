@@ -129,8 +129,10 @@ TEST_F(SheetView, EachFillTakesTheRowsItShowsAndNoMore) {
     int rows;
   };
   const Step steps[] = {
-      {"大", false, 301}, {"中", false, 39}, {"大", true, 302}, {"小", false, kMainGridRows},
-      {"大", false, 301}, {"小", true, kMainGridRows}, {"中", true, 40},
+      {"大", false, 301}, {"中", false, 39},
+      {"大", true, 302},  {"小", false, kMainGridRows},
+      {"大", false, 301}, {"小", true, kMainGridRows},
+      {"中", true, 40},
   };
   open("大");
   for (const Step& step : steps) {

@@ -1,13 +1,13 @@
 #include "platform/ui/window.h"
 
 #include <QCoreApplication>
-#include <QMargins>
-#include <algorithm>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QPoint>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 #include <map>
 
 #include "platform/ui/modal.h"

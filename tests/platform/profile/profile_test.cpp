@@ -255,8 +255,8 @@ TEST_F(ProfileTest, TextsTheFileCannotHoldAreRefusedAndChangeNothing) {
   put(kFixture);
   std::vector<char32_t> unmapped;
   for (char32_t c = 0xE78D; c <= 0xE796; ++c) unmapped.push_back(c);
-  for (char32_t c : {0xE816, 0xE817, 0xE818, 0xE81E, 0xE826, 0xE82B, 0xE82C, 0xE831, 0xE832,
-                     0xE83B, 0xE843, 0xE854, 0xE855, 0xE864})
+  for (char32_t c : {0xE816, 0xE817, 0xE818, 0xE81E, 0xE826, 0xE82B, 0xE82C, 0xE831, 0xE832, 0xE83B,
+                     0xE843, 0xE854, 0xE855, 0xE864})
     unmapped.push_back(c);
   ASSERT_EQ(unmapped.size(), 24u);
   for (char32_t c : unmapped) {
