@@ -495,6 +495,16 @@ TEST_F(Running, NewDatabaseInAMissingFolderFailsAndLeavesNoFile) {
   EXPECT_EQ(window->windowTitle().toStdString(), "员工Vornetic——" + default_db + "——一月");
 }
 
+// A new sheet shows the layout's rows, not those a larger sheet shown before left.
+TEST_F(Running, ANewSheetTakesTheLayoutsRowsWhateverTheGridHeld) {
+  ASSERT_TRUE(write_remembered_password(ini, "lumosj", "pw"));
+  ASSERT_TRUE(context.main_grid.set_rows(5000));
+  responder.answer_window(new_sheet(default_db, QStringLiteral("二月"), QStringLiteral("pw")));
+  window->on_main_menu_new_sheet_chosen();
+  EXPECT_EQ(context.sheet.current_table, "二月");
+  EXPECT_EQ(context.main_grid.rows(), kMainGridRows);
+}
+
 TEST_F(Running, CancellingTheNewSheetWindowChangesNothing) {
   window->on_main_menu_new_sheet_chosen();
   EXPECT_EQ(responder.shown(ModalKind::window).size(), 1u);
