@@ -16,6 +16,7 @@
 #include "dialogs/choice_box_window.h"
 #include "platform/db/attendance_db.h"
 #include "platform/profile/profile.h"
+#include "platform/text/text.h"
 #include "platform/ui/control_events.h"
 #include "platform/ui/date_box.h"
 #include "platform/ui/edit_box.h"
@@ -199,7 +200,9 @@ void AddHoursWindow::on_add_hours_leave_box_changed() { remember(kKeyLeaveHours,
 void AddHoursWindow::total_time_ranges(const QPlainTextEdit* periods, QLineEdit* duration) {
   const TimeRangesTotal total = sum_time_ranges_minutes(text_of(periods));
   if (total.format_error) message_box(QStringLiteral("时间格式错误"), QString(), kIconError);
-  set_edit_text(duration, QString::number(total.format_error ? 0 : total.minutes));
+  // The duration columns hold hours, as the record window and the wage rates count them.
+  const double hours = total.format_error ? 0.0 : total.minutes / 60.0;
+  set_edit_text(duration, QString::fromStdString(number_to_text(hours)));
 }
 
 bool AddHoursWindow::on_add_hours_overtime_periods_box_key_down(int key_code, int) {

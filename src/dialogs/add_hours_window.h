@@ -51,7 +51,8 @@ class AddHoursWindow : public Window<QWidget> {
   void on_add_hours_overtime_box_changed();
   void on_add_hours_pieces_box_changed();
   void on_add_hours_leave_box_changed();
-  // Enter totals the time ranges into the duration box and is swallowed; other keys pass.
+  // Enter totals the time ranges into the duration box, in hours, and is swallowed; other keys
+  // pass.
   bool on_add_hours_overtime_periods_box_key_down(int key_code, int shift);
   bool on_add_hours_leave_periods_box_key_down(int key_code, int shift);
   void on_add_hours_all_radio_clicked();

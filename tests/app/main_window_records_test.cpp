@@ -3,11 +3,15 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <functional>
 
 #include "app/main_window.h"
+#include "dialogs/add_hours_window.h"
 #include "dialogs/add_record_window.h"
 #include "dialogs/query_window.h"
 #include "platform/gridctl/view/grid_view.h"
@@ -124,6 +128,86 @@ TEST_F(MainWindowRecords, RefreshOrQueryAfterAWageResultBindsTheSheetAgain) {
   window->toolbar_buttons.at(kToolbarDeleteRecord)->trigger();
   EXPECT_TRUE(column("姓名").empty());
   EXPECT_TRUE(responder.messages().isEmpty()) << responder.messages().join("|").toStdString();
+}
+
+// Overtime and leave entered on three paths land in the same unit, so the wages pay what was
+// worked: 2 h in the record window, 3.5 h as clock times and 2 h typed in the hours window,
+// and 2 h of leave as clock times.
+TEST_F(MainWindowRecords, OvertimeAndLeaveFromEveryPathArePaidAsHours) {
+  context.settings_path = folder.file("kqbpz.ini");
+  AddHoursWindow::skip_confirmation = 1;
+  AddHoursWindow::skip_added_notice = 1;
+
+  window->toolbar_buttons.at(kToolbarAddRecord)->trigger();
+  AddRecordWindow* entry = live_window<AddRecordWindow>();
+  ASSERT_NE(entry, nullptr);
+  entry->name_box->setText(QStringLiteral("张三"));
+  entry->year_combo->setEditText(QStringLiteral("2024"));
+  entry->month_combo->setEditText(QStringLiteral("3"));
+  entry->day_combo->setEditText(QStringLiteral("1"));
+  entry->regular_hours_box->setText(QStringLiteral("0"));
+  entry->overtime_box->setText(QStringLiteral("2"));
+  QTest::mouseClick(entry->add_button, Qt::LeftButton);
+  entry->close();
+
+  window->toolbar_buttons.at(kToolbarAddHours)->trigger();
+  AddHoursWindow* hours = live_window<AddHoursWindow>();
+  ASSERT_NE(hours, nullptr);
+  hours->named_radio->click();
+  hours->named_employee_box->setText(QStringLiteral("张三"));
+  hours->regular_hours_box->setText(QStringLiteral("0"));
+  hours->date_picker->setDateTime(QDateTime(QDate(2024, 3, 2), QTime(10, 0)));
+  hours->overtime_periods_box->setPlainText(QStringLiteral("18:00-20:00;20:30-22:00"));
+  QTest::keyClick(hours->overtime_periods_box, Qt::Key_Return);
+  ASSERT_EQ(hours->overtime_box->text(), QStringLiteral("3.5"));
+  QTest::mouseClick(hours->add_button, Qt::LeftButton);
+
+  hours->date_picker->setDateTime(QDateTime(QDate(2024, 3, 3), QTime(10, 0)));
+  hours->overtime_periods_box->clear();
+  hours->overtime_box->setText(QStringLiteral("2"));
+  hours->leave_periods_box->setPlainText(QStringLiteral("13:00-15:00"));
+  QTest::keyClick(hours->leave_periods_box, Qt::Key_Return);
+  ASSERT_EQ(hours->leave_box->text(), QStringLiteral("2"));
+  QTest::mouseClick(hours->add_button, Qt::LeftButton);
+  hours->close();
+  testing::flush_closed_windows();
+  AddHoursWindow::skip_confirmation = 0;
+  AddHoursWindow::skip_added_notice = 0;
+  ASSERT_TRUE(responder.messages().isEmpty()) << responder.messages().join("|").toStdString();
+  EXPECT_EQ(column("加班时长"), (std::vector<std::string>{"", "2", "3.5", "2"}));
+  EXPECT_EQ(column("请假时长"), (std::vector<std::string>{"", "0", "0", "2"}));
+
+  // By hand: (2 + 3.5 + 2) h x 30 元 = 225 元 of overtime, 2 h x 20 元 = 40 元 of leave.
+  window->toolbar_buttons.at(kToolbarComputeWages)->trigger();
+  WageWindow* wages = live_window<WageWindow>();
+  ASSERT_NE(wages, nullptr);
+  wages->year_combo->setEditText(QStringLiteral("2024"));
+  wages->month_combo->setEditText(QStringLiteral("3"));
+  wages->overtime_rate_box->setText(QStringLiteral("30"));
+  wages->leave_deduction_box->setText(QStringLiteral("20"));
+  QTest::mouseClick(wages->compute_button, Qt::LeftButton);
+  wages->close();
+  testing::flush_closed_windows();
+  ASSERT_EQ(cell(2, 1), "张三");
+  EXPECT_EQ(cell(2, 4), "7.5") << "加班时长";
+  EXPECT_EQ(cell(2, 8), "2") << "请假时长";
+  EXPECT_EQ(cell(2, 10), "225") << "加班工资(元)";
+  EXPECT_EQ(cell(2, 13), "40") << "扣除工资(元)";
+  EXPECT_EQ(cell(2, 14), "185") << "所得工资(元)";
+
+  // The query's totals row adds hours to hours.
+  window->on_main_menu_query_chosen();
+  QueryWindow* query = live_window<QueryWindow>();
+  ASSERT_NE(query, nullptr);
+  query->name_combo->setEditText(QStringLiteral("张三"));
+  query->year_combo->setEditText(QStringLiteral("2024"));
+  query->month_combo->setEditText(QStringLiteral("3"));
+  QTest::mouseClick(query->run_button, Qt::LeftButton);
+  query->close();
+  testing::flush_closed_windows();
+  ASSERT_EQ(cell(4, 1), "总计");
+  EXPECT_EQ(cell(4, 4), "7.5");
+  EXPECT_EQ(cell(4, 9), "2");
 }
 
 }  // namespace

@@ -208,8 +208,8 @@ TEST_F(AddHoursWindowTest, CodeThatSetsAnUnchangedTextStillStoresIt) {
   press_enter(window->overtime_periods_box);
   ini_write(settings, "peizhi", "jiabanGS", "stale");
   press_enter(window->overtime_periods_box);
-  EXPECT_EQ(window->overtime_box->text(), "150");
-  EXPECT_EQ(setting("jiabanGS"), "150");
+  EXPECT_EQ(window->overtime_box->text(), "2.5");
+  EXPECT_EQ(setting("jiabanGS"), "2.5");
 }
 
 TEST_F(AddHoursWindowTest, EnterTotalsTheTimeRangesAndIsSwallowed) {
@@ -217,13 +217,13 @@ TEST_F(AddHoursWindowTest, EnterTotalsTheTimeRangesAndIsSwallowed) {
   ModalResponder responder;
   window->overtime_periods_box->setPlainText("18:00-20:30");
   press_enter(window->overtime_periods_box);
-  EXPECT_EQ(window->overtime_box->text(), "150");
-  EXPECT_EQ(setting("jiabanGS"), "150");
+  EXPECT_EQ(window->overtime_box->text(), "2.5");
+  EXPECT_EQ(setting("jiabanGS"), "2.5");
   EXPECT_EQ(window->overtime_periods_box->toPlainText(), "18:00-20:30") << "no line break";
 
   type(window->overtime_periods_box, "x");
   EXPECT_EQ(window->overtime_periods_box->toPlainText(), "x18:00-20:30") << "other keys pass";
-  EXPECT_EQ(window->overtime_box->text(), "150");
+  EXPECT_EQ(window->overtime_box->text(), "2.5");
   press_enter(window->absence_box);
   EXPECT_EQ(window->leave_box->text(), "0");
   EXPECT_TRUE(responder.shown().empty());
@@ -237,6 +237,41 @@ TEST_F(AddHoursWindowTest, EnterTotalsTheTimeRangesAndIsSwallowed) {
   EXPECT_EQ(window->leave_box->text(), "0");
   EXPECT_EQ(setting("qingjiaSC"), "0");
   EXPECT_EQ(window->leave_periods_box->toPlainText(), "8:00-9:00;x-10:00");
+}
+
+// The duration boxes feed 加班时长 and 请假时长, which hold hours on every path.
+TEST_F(AddHoursWindowTest, TimeRangesGoIntoTheDurationBoxesAsHours) {
+  open();
+  ModalResponder responder;
+  const std::pair<QString, QString> cases[] = {
+      {"12:30-13:30", "1"},
+      {"18:00-21:30", "3.5"},
+      {"8:00-12:00;13:00-17:30", "8.5"},
+      {"8:00-8:20", "0.3333333333333"},
+      {"12:30:30-13:30", "0.9833333333333"},  // 59 whole minutes
+      {"22:00-06:00", "-16"},
+      {"", "0"},
+  };
+  for (const auto& [ranges, hours] : cases) {
+    SCOPED_TRACE(ranges.toStdString());
+    window->overtime_periods_box->setPlainText(ranges);
+    press_enter(window->overtime_periods_box);
+    EXPECT_EQ(window->overtime_box->text(), hours);
+    window->leave_periods_box->setPlainText(ranges);
+    press_enter(window->leave_periods_box);
+    EXPECT_EQ(window->leave_box->text(), hours);
+    EXPECT_EQ(setting("qingjiaSC"), hours.toStdString());
+  }
+  EXPECT_TRUE(responder.shown().empty());
+}
+
+TEST_F(AddHoursWindowTest, TheLabelsNameTheUnitsTheColumnsHold) {
+  open();
+  QStringList labels;
+  for (const QLabel* label : window->findChildren<QLabel*>()) labels << label->text();
+  for (const char* unit : {"加班时长：", "旷工天数：", "迟到分钟：", "请假时长："})
+    EXPECT_TRUE(labels.contains(QString::fromUtf8(unit))) << unit;
+  EXPECT_FALSE(labels.contains(QStringLiteral("旷工小时：")));
 }
 
 TEST_F(AddHoursWindowTest, TheRadiosSwitchTheNameBoxes) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -50,6 +51,14 @@ TEST_F(AddRecord, OpensWithTodaysDateAndItsBoxes) {
   EXPECT_EQ(w->day_combo->currentText(), QStringLiteral("17"));
   EXPECT_EQ(w->add_button->text(), QStringLiteral("添加"));
   EXPECT_EQ(w->close_button->text(), QStringLiteral("关闭"));
+  // Each number box is labelled with the unit its column holds: leave is hours, as the hours
+  // window and the wage window's "请假1小时" count it.
+  QStringList labels;
+  for (const QLabel* label : w->findChildren<QLabel*>()) labels << label->text();
+  for (const char* unit :
+       {"正班工时：", "加班工时：", "件数：", "旷工天数：", "迟到分钟：", "请假时长："})
+    EXPECT_TRUE(labels.contains(QString::fromUtf8(unit))) << unit;
+  EXPECT_FALSE(labels.contains(QStringLiteral("请假天数：")));
 
   w->close_button->click();
   testing::flush_closed_windows();
