@@ -1,8 +1,9 @@
 // Our SpreadsheetML writer: a workbook of one sheet built from a fixed template, cells set by
 // sheet, row and column, saved as an .xlsx package. Window-free and Qt-free.
 //
-// Texts are UTF-8. A text that is a plain decimal number (digits with at most one point) becomes
-// a numeric cell; any other non-empty text a shared string; an empty text a cell without a value.
+// Texts are UTF-8. A text that is a plain decimal number (an optional "-", digits with at most
+// one point) becomes a numeric cell; any other non-empty text a shared string; an empty text a
+// cell without a value.
 #pragma once
 
 #include <cstdint>

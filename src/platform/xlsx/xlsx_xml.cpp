@@ -59,6 +59,8 @@ std::string xlsx_column_name(int column) {
 }
 
 bool xlsx_is_number_text(std::string_view text) {
+  // A negative amount (a wage after deductions) must add up in the sheet like any other.
+  if (!text.empty() && text.front() == '-') text.remove_prefix(1);
   int digits = 0;
   int points = 0;
   for (char c : text) {

@@ -11,8 +11,9 @@ namespace vn {
 // "A" for column 1, "Z" for 26, "AA" for 27; empty for a column below 1.
 std::string xlsx_column_name(int column);
 
-// True for a text that is stored as a numeric cell: only digits and ".", at least one digit and at
-// most one point (a text like "1.2.3" would make the sheet unreadable, so it stays text).
+// True for a text that is stored as a numeric cell: an optional leading "-", then only digits and
+// ".", at least one digit and at most one point (a text like "1.2.3" would make the sheet
+// unreadable, so it stays text).
 bool xlsx_is_number_text(std::string_view text);
 
 // Appends text as XML character data. "&", "<", ">" and quotes become entities, a carriage
