@@ -1,6 +1,5 @@
 #include "grid/cell_arithmetic.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -102,9 +101,9 @@ TEST_F(CellArithmetic, NoValueOrNoCursorChangesNothing) {
   }
 }
 
-// The text the number-to-text rule gives for a value that is not a number ("nan" or "-nan",
-// by the sign the division left).
-const auto kNotANumber = ::testing::AnyOf("nan", "-nan");
+// The text the number-to-text rule gives for a value that is not a number, whatever sign the
+// division left on it.
+const std::string kNotANumber = "nan";
 
 TEST_F(CellArithmetic, ZeroDivisorsAndOverflowsWriteTheTextOfTheResult) {
   struct Case {
@@ -137,8 +136,8 @@ TEST_F(CellArithmetic, ZeroDivisorsAndOverflowsWriteTheTextOfTheResult) {
   fill_grid(grid(), {{"编号", "A"}, {"1", "0"}, {"2", "字"}});
   select(1, 1, 2, 1);
   apply(kArithmeticDivide, "0");
-  EXPECT_THAT(grid().cell_text(1, 1), kNotANumber);
-  EXPECT_THAT(grid().cell_text(2, 1), kNotANumber);
+  EXPECT_EQ(grid().cell_text(1, 1), kNotANumber);
+  EXPECT_EQ(grid().cell_text(2, 1), kNotANumber);
 }
 
 TEST_F(CellArithmetic, ColumnsCombineFromLeftToRightIntoTheLastSelectedColumn) {
@@ -215,7 +214,7 @@ TEST_F(CellArithmetic, AZeroDivisorColumnOrAnOverflowWritesTheTextOfTheResult) {
   EXPECT_EQ(grid().cell_text(1, 4), "2");
   EXPECT_EQ(grid().cell_text(2, 4), "inf");
   EXPECT_EQ(grid().cell_text(3, 4), "-inf");
-  EXPECT_THAT(grid().cell_text(4, 4), kNotANumber);
+  EXPECT_EQ(grid().cell_text(4, 4), kNotANumber);
   EXPECT_EQ(grid().cell_text(5, 4), "3");
   EXPECT_TRUE(shown().empty());
 

@@ -74,6 +74,8 @@ bool at_least_one(std::string_view number) {
 }
 
 std::string format_general(double value, int precision) {
+  // The sign bit of a not-a-number means nothing to the user ("-nan" after 0 / 0).
+  if (std::isnan(value)) return "nan";
   // to_chars with a precision is printf's "%.*g" in the C locale, whatever the process locale is.
   char buffer[64];
   const auto result =

@@ -8,7 +8,8 @@
 
 namespace vn {
 
-// Number to text: "%.13g" for 64-bit values, "%.6g" for 32-bit values.
+// Number to text: "%.13g" for 64-bit values, "%.6g" for 32-bit values; "inf", "-inf", and "nan"
+// whatever the sign bit of a not-a-number.
 std::string number_to_text(double value);
 std::string float_to_text(float value);
 

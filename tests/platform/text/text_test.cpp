@@ -26,6 +26,11 @@ TEST(NumberToText, FormatsWithThirteenAndSixDigits) {
       {0.1 + 0.2, "0.3"},
       {static_cast<double>(0.1f), "0.1000000014901"},
       {1e-5, "1e-05"},
+      {std::numeric_limits<double>::infinity(), "inf"},
+      {-std::numeric_limits<double>::infinity(), "-inf"},
+      // Not-a-number has no sign worth showing, whichever its bit says (0 / 0 sets it).
+      {std::numeric_limits<double>::quiet_NaN(), "nan"},
+      {-std::numeric_limits<double>::quiet_NaN(), "nan"},
   };
   for (const Case& c : cases) EXPECT_EQ(number_to_text(c.value), c.text) << c.value;
 
@@ -33,6 +38,7 @@ TEST(NumberToText, FormatsWithThirteenAndSixDigits) {
   EXPECT_EQ(float_to_text(1234567.5f), "1.23457e+06");
   EXPECT_EQ(float_to_text(123456.0f), "123456");
   EXPECT_EQ(float_to_text(-2.5f), "-2.5");
+  EXPECT_EQ(float_to_text(-std::numeric_limits<float>::quiet_NaN()), "nan");
 }
 
 TEST(FoldFullWidth, MapsFullWidthFormsAndIdeographicSpace) {
