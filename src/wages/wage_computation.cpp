@@ -87,6 +87,10 @@ WageResults compute_wage_results(const WageSums& sums, const WageRates& rates) {
   return r;
 }
 
+bool piece_unit_missing(const WageRates& rates) {
+  return counts(rates.piece_price) && rates.piece_unit == 0.0;
+}
+
 std::string wage_number_text(double value) {
   if (std::isnan(value)) return "非数字";
   if (std::isinf(value)) return value > 0 ? "∞" : "-∞";

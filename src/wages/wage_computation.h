@@ -50,8 +50,12 @@ struct WageRow {
 };
 
 // No rounding. piece_unit 0 with a piece price gives an infinite (or not-a-number) piece pay,
-// which is kept and shown as such.
+// which is kept and shown as such; the wage window refuses such rates first.
 WageResults compute_wage_results(const WageSums& sums, const WageRates& rates);
+
+// A piece price that counts divides the pieces by the piece unit: a unit of 0 (its box empty or
+// holding 0) would turn every piece wage into an infinity. Without a price the unit is not used.
+bool piece_unit_missing(const WageRates& rates);
 
 // A number of a wage row: "%.13g", but an infinity reads "∞" or "-∞" and not-a-number "非数字".
 std::string wage_number_text(double value);

@@ -96,6 +96,11 @@ void WageWindow::on_wage_compute_button_clicked() {
   rates.leave_deduction = number_of(leave_deduction_box);
   rates.piece_unit = number_of(piece_unit_box);
   rates.piece_price = number_of(piece_price_box);
+  if (piece_unit_missing(rates)) {
+    message_box(QStringLiteral("计件单位不能为空或0，请在“每…件”中填写件数。"), QString(),
+                kIconWarning);
+    return;
+  }
   if (!compute_wages(context_, request)) message_box(QStringLiteral("没有可计算的信息"));
 }
 

@@ -128,6 +128,49 @@ TEST_F(WageWindowTest, ComputeUsesTheBoxesAsTheyStand) {
   EXPECT_EQ(cell(1, 9), "1600");
 }
 
+// A piece price over a piece unit of 0 would give every row an infinite wage: the window says
+// so and computes nothing. Without a price the unit is not used and the wages are computed.
+TEST_F(WageWindowTest, APieceUnitOfZeroIsRefusedWhenAPriceCounts) {
+  add({{.name = "张三", .regular = "160", .pieces = "10"}});
+  ASSERT_NE(open_window(), nullptr);
+  window->year_combo->setEditText("2018");
+  window->month_combo->setEditText("11");
+  window->regular_rate_box->setText("20");
+  struct Case {
+    const char* unit;
+    const char* price;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"", "2", true},    {"0", "2", true},  {"0.0", "2", true},
+      {"-0", "-2", true}, {"字", "2", true}, {"0", "", false},
+      {"", "0", false},   {"5", "2", false}, {"0.5", "2", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.unit) + " per " + c.price);
+    context.main_grid.grid_reset();
+    context.main_grid.set_cell_text(1, 1, "kept");
+    context.sheet.free_edit_mode = 0;
+    window->piece_unit_box->setText(QString::fromUtf8(c.unit));
+    window->piece_price_box->setText(QString::fromUtf8(c.price));
+    ModalResponder responder;
+    QTest::mouseClick(window->compute_button, Qt::LeftButton);
+    if (c.refused) {
+      ASSERT_EQ(responder.shown().size(), 1u);
+      EXPECT_EQ(responder.shown()[0].text, "计件单位不能为空或0，请在“每…件”中填写件数。");
+      EXPECT_EQ(responder.shown()[0].icon, kIconWarning);
+      EXPECT_EQ(cell(1, 1), "kept");
+      EXPECT_EQ(context.sheet.free_edit_mode, 0);
+    } else {
+      EXPECT_TRUE(responder.messages().isEmpty());
+      EXPECT_EQ(cell(1, 1), "张三");
+      EXPECT_EQ(cell(1, 9), "3200");
+      EXPECT_NE(cell(1, 11), "∞");
+      EXPECT_NE(cell(1, 14), "非数字");
+    }
+  }
+}
+
 TEST_F(WageWindowTest, NothingToComputeIsShown) {
   ASSERT_NE(open_window(), nullptr);
   context.main_grid.set_cell_text(1, 1, "kept");
