@@ -46,8 +46,10 @@ void apply_value_to_selected_cells(ProgramContext& context, int op, const GridPr
   for (int row = range.first_row; row <= range.last_row; ++row) {
     const std::string record_id = bound ? grid.cell_text(row, 0) : std::string();
     for (int column = range.first_column; column <= range.last_column; ++column) {
-      // The ID cell names the row's record for every later edit; it is never recomputed.
-      if (bound && column == 0) continue;
+      // On a bound sheet the ID, name and date cells show what the record holds: the ID names
+      // the record for every later edit, and a name or date turned into a number would show
+      // what is not stored.
+      if (bound && column < kFirstRecordColumn) continue;
       // A quotient by 0 or an overflow is written as its text ("inf", "nan") like any result:
       // dropping it would leave a stale value that reads as computed.
       const std::string text =

@@ -22,10 +22,10 @@ constexpr int kFirstRecordColumn = 3;
 double apply_operation(int op, double x, double v);
 
 // Asks for a value and applies it with the operation to every cell of the selected range, row by
-// row. While a sheet is bound, a cell in a record column changes only when its record took the
-// result (one statement per cell, no transaction), a row without an ID changes none of them, and
-// the ID column itself is never changed. A quotient by 0 or an overflow is written as the text of
-// its infinity or not-a-number, as any other result.
+// row. While a sheet is bound only the record columns change, each cell only when its record
+// took the result (one statement per cell, no transaction), and a row without an ID changes
+// none; the ID, name and date cells stay as stored. A quotient by 0 or an overflow is written as
+// the text of its infinity or not-a-number, as any other result.
 void apply_value_to_selected_cells(ProgramContext& context, int op, const GridPrompts& prompts);
 
 // In each selected row, combines the selected columns but the last from left to right and writes

@@ -259,11 +259,11 @@ TEST_F(BoundSheetArithmetic, RecordColumnsChangeOnlyWhereTheRecordTookTheResult)
     Texts overtime_periods = {"12:30-13:30", ""};
   };
   const Case cases[] = {
-      {.what = "names and dates change in the grid only, hours in the records too",
+      {.what = "names and dates stay as stored, hours change in the records and the grid",
        .selection = {1, 1, 1, 4},
        .op = kArithmeticAdd,
        .typed = "2",
-       .grid_after = {{"1", "2", "2026", "10", "3.5", "12:30-13:30"}, row_2, empty_row},
+       .grid_after = {{"1", "张三", "2024年3月1日", "10", "3.5", "12:30-13:30"}, row_2, empty_row},
        .regular = {"10", "8"},
        .overtime = {"3.5", "2"}},
       {.what = "a time range counts as its leading number",
@@ -282,8 +282,8 @@ TEST_F(BoundSheetArithmetic, RecordColumnsChangeOnlyWhereTheRecordTookTheResult)
        .op = kArithmeticMultiply,
        .typed = "3",
        .grid_after = {{"1", "张三", "2024年3月1日", "8", "1.5", "12:30-13:30"},
-                      {"2", "0", "6072", "24", "2", ""},
-                      {"", "12", "0", "4", "", ""}},
+                      {"2", "李四", "2024年3月1日", "24", "2", ""},
+                      {"", "4", "", "4", "", ""}},
        .regular = {"8", "24"}},
       {.what = "a failed statement does not stop the next ones",
        .before = [](ProgramContext& c) { c.main_grid.set_cell_text(1, 0, "1a"); },
@@ -300,16 +300,14 @@ TEST_F(BoundSheetArithmetic, RecordColumnsChangeOnlyWhereTheRecordTookTheResult)
        .selection = {1, 0, 1, 3},
        .op = kArithmeticAdd,
        .typed = "1",
-       .grid_after = {{"1", "1", "2025", "9", "1.5", "12:30-13:30"}, row_2, empty_row},
+       .grid_after = {{"1", "张三", "2024年3月1日", "9", "1.5", "12:30-13:30"}, row_2, empty_row},
        .regular = {"9", "8"}},
       {.what = "no connection: no record column changes",
        .before = [](ProgramContext& c) { c.attendance_db.db_close(); },
        .selection = {1, 2, 2, 5},
        .op = kArithmeticAdd,
        .typed = "1",
-       .grid_after = {{"1", "张三", "2025", "8", "1.5", "12:30-13:30"},
-                      {"2", "李四", "2025", "8", "2", ""},
-                      empty_row}},
+       .grid_after = {{"1", "张三", "2024年3月1日", "8", "1.5", "12:30-13:30"}, row_2, empty_row}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
