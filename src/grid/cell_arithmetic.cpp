@@ -4,6 +4,7 @@
 
 #include "platform/text/text.h"
 #include "sheets/cell_write_back.h"
+#include "sheets/sheet_view.h"
 
 namespace vn {
 namespace {
@@ -63,6 +64,7 @@ void apply_value_to_selected_cells(ProgramContext& context, int op, const GridPr
     }
   }
   grid.end_batch();
+  if (bound) refresh_totals_row(grid);
   // A cell edited next is compared with what the cursor cell shows now.
   note_grid_cursor(context);
 }

@@ -24,7 +24,8 @@ double apply_operation(int op, double x, double v);
 // Asks for a value and applies it with the operation to every cell of the selected range, row by
 // row. While a sheet is bound only the record columns change, each cell only when its record
 // took the result (one statement per cell, no transaction), and a row without an ID changes
-// none; the ID, name and date cells stay as stored. A quotient by 0 or an overflow is written as
+// none; the ID, name and date cells stay as stored, and a query result's totals row is added up
+// again. A quotient by 0 or an overflow is written as
 // the text of its infinity or not-a-number, as any other result.
 void apply_value_to_selected_cells(ProgramContext& context, int op, const GridPrompts& prompts);
 

@@ -72,6 +72,7 @@ void write_back_cell_edit(ProgramContext& context, int row, int column,
   if (grid.cell_text(row, column) != new_text) grid.set_cell_text(row, column, new_text);
   // The cursor stays on the cell after Enter, which now shows what the record holds.
   note_grid_cursor(context);
+  refresh_totals_row(grid);
 }
 
 }  // namespace vn

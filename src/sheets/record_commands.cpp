@@ -203,6 +203,7 @@ void delete_cursor_record(ProgramContext& context, const ShowNotice& show) {
     return;
   }
   grid.delete_row(row);
+  refresh_totals_row(grid);
   if (row < grid.rows())
     grid.set_cursor(row, column);
   else if (grid.rows() > 1)

@@ -65,8 +65,9 @@ bool insert_attendance_record(ProgramContext& context, const RecordValues& value
 void add_blank_record(ProgramContext& context, const ShowNotice& show);
 
 // Menu "删除" and toolbar "删除记录": deletes the record of the main grid's cursor row and its
-// grid row; the cursor stays on the same row number, which now holds the next record, or on
-// the new last row when the last one went. With no record row left there is no cursor.
+// grid row, and a query result's totals row leaves it out; the cursor stays on the same row
+// number, which now holds the next record, or on the new last row when the last one went. With
+// no record row left there is no cursor.
 void delete_cursor_record(ProgramContext& context, const ShowNotice& show);
 
 // The boxes of the delete-records window; each condition only when its text is not empty.

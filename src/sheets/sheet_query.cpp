@@ -1,22 +1,14 @@
 #include "sheets/sheet_query.h"
 
-#include <algorithm>
 #include <array>
-#include <cstddef>
 #include <utility>
 
 #include "platform/text/text.h"
-#include "sheets/grid_layouts.h"
 #include "sheets/record_texts.h"
 #include "sheets/sheet_schema.h"
 #include "sheets/sheet_view.h"
 
 namespace vn {
-namespace {
-
-constexpr int kTotalsLabelColumn = 1;
-
-}  // namespace
 
 bool numeric_condition_text(std::string_view text, std::string& out) {
   std::string plain;
@@ -83,30 +75,9 @@ int run_attendance_query(ProgramContext& context, const QueryBoxes& typed) {
   const RecordSet records =
       statement.compares_number_with_text ? RecordSet() : db.db_query(statement.sql);
 
-  GridModel& grid = context.main_grid;
-  grid.begin_batch();
-  const std::int64_t count = db.record_count(records);
-  // The totals row needs a row of its own after the records shown.
-  const int shown = static_cast<int>(std::min<std::int64_t>(count, record_rows_available(grid, 1)));
-  fit_grid_rows(grid, count > 0 ? shown + 1 : 0);
-  grid.grid_reset();
-  set_grid_columns(context, attendance_layout);
-  if (count > 0) {
-    // Records past the last row are not shown but still count in the totals.
-    FieldTotals sums{};
-    fill_record_rows(db, records, grid, shown, count, sums);
-    // The totals row follows the last record shown directly.
-    const int totals = shown + 1;
-    grid.set_cell_text(totals, kTotalsLabelColumn, "总计");
-    for (int field : kTotalledFields)
-      grid.set_cell_text(totals, grid_column(field),
-                         number_to_text(sums[static_cast<std::size_t>(field)]));
-  }
-  grid.end_batch();
-  note_grid_cursor(context);
+  const int shown = fill_grid_with_totals(context, records);
   // The grid shows records of the sheet: a wage result's free-table mode ends here.
   if (records) bind_current_sheet(context, true);
-  tell_records_not_shown(context, shown, count - shown, "，总计行合计了全部记录");
   return shown;
 }
 

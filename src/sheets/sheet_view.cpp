@@ -1,13 +1,61 @@
 #include "sheets/sheet_view.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
+#include "platform/text/text.h"
 #include "settings/main_settings.h"
 #include "sheets/grid_layouts.h"
 #include "sheets/sheet_schema.h"
 
 namespace vn {
+namespace {
+
+constexpr int kTotalsLabelColumn = 1;
+constexpr std::string_view kTotalsLabel = "总计";
+
+void write_totals_row(GridModel& grid, int row, const FieldTotals& sums) {
+  grid.set_cell_text(row, kTotalsLabelColumn, kTotalsLabel);
+  for (int field : kTotalledFields)
+    grid.set_cell_text(row, grid_column(field),
+                       number_to_text(sums[static_cast<std::size_t>(field)]));
+}
+
+// The records of the set from grid row 1, then the totals row when asked for; returns the number
+// of records shown.
+int fill_grid(ProgramContext& context, const RecordSet& records, bool totals_row) {
+  AttendanceDb& db = context.attendance_db;
+  GridModel& grid = context.main_grid;
+  grid.begin_batch();
+  const std::int64_t count = db.record_count(records);
+  // The totals row needs a row of its own after the records shown.
+  const int reserved = totals_row ? 1 : 0;
+  const int shown =
+      static_cast<int>(std::min<std::int64_t>(count, record_rows_available(grid, reserved)));
+  const bool totals = totals_row && count > 0;
+  // Rows for all records at once, and none beyond them that an earlier fill left.
+  fit_grid_rows(grid, shown + (totals ? 1 : 0));
+  grid.grid_reset();
+  set_grid_columns(context, attendance_layout);
+  if (totals) {
+    // Records past the last row are not shown but still count in the totals.
+    FieldTotals sums{};
+    fill_record_rows(db, records, grid, shown, count, sums);
+    // The totals row follows the last record shown directly.
+    write_totals_row(grid, shown + 1, sums);
+  } else {
+    fill_record_rows(db, records, grid, shown);
+  }
+  grid.end_batch();
+  // The cell under a still cursor now shows another record: an edit there compares with it.
+  note_grid_cursor(context);
+  tell_records_not_shown(context, shown, count - shown,
+                         totals ? "，总计行合计了全部记录" : std::string_view());
+  return shown;
+}
+
+}  // namespace
 
 void set_grid_columns(ProgramContext& context, int layout) {
   const int width = context.host ? context.host->main_window_width() : 0;
@@ -52,25 +100,36 @@ void tell_records_not_shown(ProgramContext& context, std::int64_t shown, std::in
 }
 
 void fill_grid_from_records(ProgramContext& context, RecordSet records) {
-  AttendanceDb& db = context.attendance_db;
-  GridModel& grid = context.main_grid;
-  grid.begin_batch();
-  const std::int64_t count = db.record_count(records);
-  const int shown = static_cast<int>(std::min<std::int64_t>(count, record_rows_available(grid)));
-  // Rows for all records at once, and none beyond them that an earlier fill left.
-  fit_grid_rows(grid, shown);
-  grid.grid_reset();
-  set_grid_columns(context, attendance_layout);
-  fill_record_rows(db, records, grid, shown);
-  grid.end_batch();
-  // The cell under a still cursor now shows another record: an edit there compares with it.
-  note_grid_cursor(context);
-  tell_records_not_shown(context, shown, count - shown);
+  fill_grid(context, records, false);
 }
 
 void fill_grid_from_records(ProgramContext& context) {
   fill_grid_from_records(
       context, context.attendance_db.db_query(select_all_statement(context.sheet.current_table)));
+}
+
+int fill_grid_with_totals(ProgramContext& context, const RecordSet& records) {
+  return fill_grid(context, records, true);
+}
+
+int find_totals_row(const GridModel& grid) {
+  for (int row = 1; row < grid.rows(); ++row)
+    if (grid.cell_text(row, 0).empty())
+      return grid.cell_text(row, kTotalsLabelColumn) == kTotalsLabel ? row : -1;
+  return -1;
+}
+
+void refresh_totals_row(GridModel& grid) {
+  const int totals = find_totals_row(grid);
+  if (totals < 0) return;
+  FieldTotals sums{};
+  for (int row = 1; row < totals; ++row)
+    for (int field : kTotalledFields)
+      sums[static_cast<std::size_t>(field)] +=
+          text_to_number(grid.cell_text(row, grid_column(field)));
+  grid.begin_batch();
+  write_totals_row(grid, totals, sums);
+  grid.end_batch();
 }
 
 void reload_sheet(ProgramContext& context) {
@@ -85,7 +144,12 @@ void reload_sheet(ProgramContext& context) {
 
 void requery_into_grid(ProgramContext& context) {
   RecordSet records = context.attendance_db.db_query(context.sheet.current_query);
-  if (records) fill_grid_from_records(context, std::move(records));
+  if (!records) return;
+  // A query result shows its totals row again, over the records that are left.
+  if (find_totals_row(context.main_grid) >= 0)
+    fill_grid_with_totals(context, records);
+  else
+    fill_grid_from_records(context, std::move(records));
 }
 
 void close_database(ProgramContext& context) {

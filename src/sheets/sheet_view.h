@@ -37,11 +37,23 @@ void tell_records_not_shown(ProgramContext& context, std::int64_t shown, std::in
 void fill_grid_from_records(ProgramContext& context, RecordSet records);
 // The same with all records of current_table.
 void fill_grid_from_records(ProgramContext& context);
+// The same as a query result: after the records shown comes the totals row, "总计" with the
+// sums of the number columns over every record of the set, those not shown included (the
+// user is told). No totals row without a record. Returns the number of records shown.
+int fill_grid_with_totals(ProgramContext& context, const RecordSet& records);
+
+// The totals row of a query result in the grid: the first row below the titles whose ID cell is
+// empty, when it holds "总计"; -1 when the grid shows none.
+int find_totals_row(const GridModel& grid);
+// Adds up the record rows above the totals row again, from the texts they show now, after some
+// of their cells were written to the records or rows were deleted. Nothing without a totals row.
+void refresh_totals_row(GridModel& grid);
 
 // Shows all records of current_table; current_query stays. When the statement ran, the sheet
 // is bound again (caption, free-table mode off; dangqianbiao is not written).
 void reload_sheet(ProgramContext& context);
-// Runs current_query again; when it fails the grid keeps its content.
+// Runs current_query again; when it fails the grid keeps its content. A query result shows its
+// totals row again.
 void requery_into_grid(ProgramContext& context);
 // Closes the connection; the grid keeps its content as a free table.
 void close_database(ProgramContext& context);

@@ -354,6 +354,18 @@ TEST_F(BoundSheetArithmetic, AQuotientByZeroGoesToTheRecordsAsItsText) {
   EXPECT_EQ(grid().cell_text(1, 5), "inf");
 }
 
+TEST_F(BoundSheetArithmetic, AQueryResultsTotalsRowAddsUpTheResults) {
+  fill_grid_with_totals(context, context.attendance_db.db_query(select_all_statement("一月")));
+  ASSERT_EQ(grid().cell_text(3, 1), "总计");
+  ASSERT_EQ(grid().cell_text(3, 3), "16");
+  // The totals row is selected too: without an ID it is not computed, only added up again.
+  select(1, 3, 3, 4);
+  apply(kArithmeticAdd, "1");
+  EXPECT_EQ(column("正班工时"), (std::vector<std::string>{"9", "9"}));
+  EXPECT_EQ(grid().cell_text(3, 3), "18");
+  EXPECT_EQ(grid().cell_text(3, 4), "5.5");
+}
+
 TEST_F(BoundSheetArithmetic, AnEditAfterwardsComparesWithTheComputedText) {
   select(1, 3, 1, 3);
   apply(kArithmeticAdd, "1");

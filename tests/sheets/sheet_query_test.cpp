@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/db/jet_sql.h"
+#include "sheets/cell_write_back.h"
+#include "sheets/record_commands.h"
 #include "sheets/record_texts.h"
 #include "sheets/sheet_view.h"
 #include "support/sheet_fixture.h"
@@ -184,6 +188,92 @@ TEST_F(Query, RecordsPastTheLastRowButOneAreLeftOutYetTotalled) {
   EXPECT_EQ(cell(2, 6), "1");
   EXPECT_TRUE(host.shown.empty());
   context.host = nullptr;
+}
+
+// The totals row of a query result adds up what the rows above it show after every change
+// that reaches the records: a cell written back, a row deleted, records deleted and re-queried.
+TEST_F(Query, TheTotalsRowFollowsEditsAndDeletes) {
+  using Texts = std::vector<std::string>;
+  const auto no_notice = [](const RecordNotice&) { return 0; };
+  // The user types the text over the cell, as the grid commits an edit.
+  const auto type_over = [this](int row, int column, const std::string& text) {
+    const std::string old_text = cell(row, column);
+    context.main_grid.set_cell_text(row, column, text);
+    write_back_cell_edit(context, row, column, old_text);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    Texts names;   // below the titles, the totals row's "总计" included
+    Texts totals;  // 正班工时, 加班时长, 件数, 旷工天数, 迟到分钟, 请假时长
+  };
+  const Texts before = {"20.5", "2", "3", "0", "0", "1.5"};
+  const Case cases[] = {
+      {"nothing changed", [] {}, {"张三", "李四", "张三", "总计"}, before},
+      {"正班工时 written back",
+       [&] { type_over(1, 3, "10"); },
+       {"张三", "李四", "张三", "总计"},
+       {"22.5", "2", "3", "0", "0", "1.5"}},
+      {"请假时长 and 加班时长 written back",
+       [&] {
+         type_over(3, 9, "2");
+         type_over(2, 4, "0.5");
+       },
+       {"张三", "李四", "张三", "总计"},
+       {"20.5", "2.5", "3", "0", "0", "3.5"}},
+      {"a refused edit leaves the totals",
+       [&] { type_over(2, 3, "abc"); },
+       {"张三", "李四", "张三", "总计"},
+       before},
+      {"a name written back",
+       [&] { type_over(2, 1, "王五"); },
+       {"张三", "王五", "张三", "总计"},
+       before},
+      {"the cursor row deleted",
+       [&] {
+         context.main_grid.set_cursor(2, 3);
+         delete_cursor_record(context, no_notice);
+       },
+       {"张三", "张三", "总计"},
+       {"12", "2", "0", "0", "0", "1.5"}},
+      {"records deleted and queried again",
+       [&] {
+         ASSERT_TRUE(delete_specified_records(context, {"张三", "", "", "1"}, no_notice));
+       },
+       {"张三", "李四", "总计"},
+       {"16.5", "2", "3", "0", "0", "1.5"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(context.attendance_db.db_execute("delete from [考勤]"));
+    add({{.name = "张三", .regular = "8", .overtime = "2", .leave = "1.5"},
+         {.name = "李四", .regular = "8.5", .pieces = "3"},
+         {.name = "张三", .day = 1, .regular = "4"}});
+    ASSERT_EQ(run("", "2018", "11"), 3);
+    c.change();
+    const Texts names = names_shown();
+    EXPECT_EQ(names, c.names);
+    const int totals = static_cast<int>(names.size());
+    EXPECT_EQ(find_totals_row(context.main_grid), totals);
+    Texts sums;
+    for (int column : {3, 4, 6, 7, 8, 9}) sums.push_back(cell(totals, column));
+    EXPECT_EQ(sums, c.totals);
+    EXPECT_EQ(cell(totals, 0), "");
+  }
+}
+
+// Without a query's totals row nothing adds one: the sheet shown whole, a re-query of it.
+TEST_F(Query, ASheetShownWholeGetsNoTotalsRow) {
+  add({{.name = "张三", .regular = "8"}, {.name = "李四", .regular = "8.5"}});
+  context.sheet.current_query = select_all_statement(testing::kSheet);
+  fill_grid_from_records(context);
+  EXPECT_EQ(find_totals_row(context.main_grid), -1);
+  const auto no_notice = [](const RecordNotice&) { return 0; };
+  ASSERT_TRUE(delete_specified_records(context, {"李四", "", "", ""}, no_notice));
+  EXPECT_EQ(names_shown(), std::vector<std::string>{"张三"});
+  EXPECT_EQ(cell(2, 1), "");
+  refresh_totals_row(context.main_grid);
+  EXPECT_EQ(cell(2, 3), "");
 }
 
 }  // namespace
