@@ -3,6 +3,7 @@
 #include "grid/print_export.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QIcon>
 #include <QMenu>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "grid/free_table_ui.h"
 #include "platform/gridctl/view/grid_view.h"
 #include "platform/ui/modal.h"
 #include "sheets/record_commands.h"
@@ -264,6 +266,19 @@ void MainWindow::set_main_caption(const std::string& caption) {
 
 void MainWindow::show_warning(const std::string& text) {
   message_box(QString::fromStdString(text), QString(), kIconWarning);
+}
+
+bool MainWindow::settle_free_table_edits() {
+  return settle_unsaved_free_table(context_, modal_grid_prompts(this));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  // Start-up that ends early closes the window before anything could be edited.
+  if (!ended_early_ && !settle_free_table_edits()) {
+    event->ignore();
+    return;
+  }
+  Window<QMainWindow>::closeEvent(event);
 }
 
 void MainWindow::on_main_toolbar_button_clicked(int index) {

@@ -62,6 +62,7 @@ class MainWindow : public Window<QMainWindow>, public MainWindowHost {
   void set_main_window_width(int width) override;
   void set_main_caption(const std::string& caption) override;
   void show_warning(const std::string& text) override;
+  bool settle_free_table_edits() override;
 
   // --- toolbar and grid events ------------------------------------------------------------
   void on_main_toolbar_button_clicked(int index);
@@ -142,8 +143,17 @@ class MainWindow : public Window<QMainWindow>, public MainWindowHost {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Leaving the program with free-table edits not saved asks first; 取消 keeps it running.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
+  enum class NewSheetOutcome { made, left, failed, retry };
+  // The new-sheet flow once: the window, then the sheet made and bound. retry after a name the
+  // file holds already, when the window is to be shown again.
+  NewSheetOutcome run_new_sheet_flow();
+  // Says that the remembered sheet is not in the open database and opens 打开考勤表 for it (or
+  // asks for a new sheet when the database has none).
+  void offer_the_sheets_of_the_database(bool database_has_sheets);
   void build_menus();
   void build_toolbar();
   // Ends the program before the window is shown: start-up unwinds and returns the code.

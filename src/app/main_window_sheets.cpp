@@ -23,15 +23,20 @@ void MainWindow::on_main_menu_open_database_chosen() {
   if (chosen.empty()) return;
   SheetState& sheet = context_.sheet;
   AttendanceDb& db = context_.attendance_db;
-  db.db_close();
+  // The database in use stays open until the chosen one has opened: a mistyped password, or a
+  // login left, must not leave the user on a closed connection.
   AdminLoginResult login;
   load_window<AdminLoginWindow>(this, true, context_, chosen, login);
   if (login.login_cancelled == 1) return;
   std::vector<std::string> tables;
-  list_schema_tables(chosen, login.login_password, tables);
-  if (!db.db_open(chosen, "", login.login_password)) {
+  // Reads the file on a connection of its own, which proves the password first.
+  if (!list_schema_tables(chosen, login.login_password, tables)) {
     message_box(QStringLiteral("打开失败"), QString(), kIconWarning);
-    db.db_open(context_.current_database_path, "", context_.builtin_database_password);
+    return;
+  }
+  if (!tables.empty() && !settle_free_table_edits()) return;
+  if (!open_logged_in_database(context_, chosen, login)) {
+    message_box(QStringLiteral("打开失败"), QString(), kIconWarning);
     return;
   }
   // The opened file is current for this run only: dangqianku is not written.
@@ -56,47 +61,54 @@ void MainWindow::on_main_menu_open_sheet_chosen() {
 }
 
 void MainWindow::on_main_menu_new_sheet_chosen() {
+  if (run_new_sheet_flow() == NewSheetOutcome::retry)
+    QTimer::singleShot(0, this, &MainWindow::new_sheet_retry_thread);
+}
+
+MainWindow::NewSheetOutcome MainWindow::run_new_sheet_flow() {
   load_window<NewSheetWindow>(this, true, context_, new_sheet_);
-  SheetState& sheet = context_.sheet;
-  if (new_sheet_.new_sheet_name.empty()) return;
-  AttendanceDb& db = context_.attendance_db;
-  context_.current_database_path = new_sheet_.new_sheet_database_path;
-  sheet.current_table = new_sheet_.new_sheet_name;
-  const std::string& path = context_.current_database_path;
-  if (file_exists(path)) {
+  if (new_sheet_.new_sheet_name.empty()) return NewSheetOutcome::left;
+  const std::string path = new_sheet_.new_sheet_database_path;
+  const std::string name = new_sheet_.new_sheet_name;
+  const std::string password = new_sheet_.new_sheet_password;
+  // Until the sheet exists and its file is open, nothing the program works on changes: not the
+  // database, the connection, the sheet on screen, the caption or the settings.
+  const auto refuse = [] {
+    message_box(QStringLiteral("创建新数据库失败！"), QString(), kIconError);
+    return NewSheetOutcome::failed;
+  };
+  const bool existed = file_exists(path);
+  if (existed) {
     std::vector<std::string> tables;
-    std::string remembered;  // empty: the password remembered for the file is used
-    list_current_database_tables(db, path, context_.settings_path, tables, remembered);
-    if (std::find(tables.begin(), tables.end(), sheet.current_table) != tables.end()) {
+    // The password typed is the one the sheet is made and opened with: it must open the file.
+    if (!list_schema_tables(path, password, tables)) return refuse();
+    if (std::find(tables.begin(), tables.end(), name) != tables.end()) {
       message_box(QStringLiteral("输入的考勤表名已经存在，请重新输入！"), QString(), kIconWarning);
-      QTimer::singleShot(0, this, &MainWindow::new_sheet_retry_thread);
-      return;
+      return NewSheetOutcome::retry;
     }
-    const bool created = create_database_table(db, path, sheet.current_table, kSheetColumnList,
-                                               new_sheet_.new_sheet_password, true);
-    db.db_open(path, "", new_sheet_.new_sheet_password);
-    // A name that SQLite or the database layer keeps for itself: say that the sheet was not
-    // made, rather than bind a sheet without a table.
-    if (!created && db.table_name_unavailable(sheet.current_table)) {
-      message_box(QStringLiteral("创建新数据库失败！"), QString(), kIconError);
-      return;
-    }
-  } else {
-    if (!create_database_table(db, path, sheet.current_table, kSheetColumnList,
-                               new_sheet_.new_sheet_password, false)) {
-      message_box(QStringLiteral("创建新数据库失败！"), QString(), kIconError);
-      return;
-    }
-    write_remembered_password(context_.settings_path, database_base_name(path),
-                              new_sheet_.new_sheet_password);
-    write_current_database(context_.settings_path, path);
-    db.db_open(path, "", new_sheet_.new_sheet_password);
   }
+  if (!settle_free_table_edits()) return NewSheetOutcome::left;
+  {
+    // Made on a connection of its own, which it closes again: the one in use stays open.
+    AttendanceDb maker;
+    if (!create_database_table(maker, path, name, kSheetColumnList, password, existed))
+      return refuse();
+  }
+  AttendanceDb& db = context_.attendance_db;
+  if (!db.db_open(path, "", password)) return refuse();
+  if (!existed) {
+    write_remembered_password(context_.settings_path, database_base_name(path), password);
+    write_current_database(context_.settings_path, path);
+  }
+  SheetState& sheet = context_.sheet;
+  context_.current_database_path = path;
+  sheet.current_table = name;
   fit_grid_rows(context_.main_grid, 0);
   context_.main_grid.grid_reset();
   sheet.current_query = select_all_statement(sheet.current_table);
   bind_current_sheet(context_);
   set_grid_columns(context_, attendance_layout);
+  return NewSheetOutcome::made;
 }
 
 void MainWindow::new_sheet_retry_thread() { on_main_menu_new_sheet_chosen(); }

@@ -1,10 +1,13 @@
 // The start-up sequence and the end of the main window.
+#include <QTimer>
+#include <algorithm>
 #include <utility>
 
 #include "app/main_window.h"
 #include "dialogs/admin_login_window.h"
 #include "grid/grid_appearance.h"
 #include "platform/text/clock.h"
+#include "platform/text/text.h"
 #include "platform/ui/modal.h"
 #include "settings/main_settings.h"
 #include "settings/settings_file.h"
@@ -16,6 +19,17 @@
 #include "update/update_check.h"
 
 namespace vn {
+namespace {
+
+// Table names compare without ASCII case, as the database compares them.
+bool names_a_table(const std::vector<std::string>& tables, const std::string& name) {
+  const std::string wanted = ascii_case_key(name);
+  return !wanted.empty() && std::any_of(tables.begin(), tables.end(), [&](const std::string& t) {
+    return ascii_case_key(t) == wanted;
+  });
+}
+
+}  // namespace
 
 void MainWindow::on_main_created() {
   SheetState& sheet = context_.sheet;
@@ -31,35 +45,68 @@ void MainWindow::on_main_created() {
   const std::string skin = read_skin_number(context_.settings_path);
   if (skin != "0") apply_skin_number(text_to_integer(skin));
 
-  std::string password;
-  if (file_exists(context_.current_database_path)) {
+  const std::string& path = context_.current_database_path;
+  AdminLoginResult login;
+  const bool logging_in = file_exists(path);
+  if (logging_in) {
     sheet.current_table = read_current_sheet(context_.settings_path);
-    AdminLoginResult login;
-    load_window<AdminLoginWindow>(this, true, context_, context_.current_database_path, login);
+    load_window<AdminLoginWindow>(this, true, context_, path, login);
     if (login.login_cancelled != 0) return end_program(0);
-    password = login.login_password;
   } else {
-    on_main_menu_new_sheet_chosen();
-    if (!file_exists(context_.current_database_path)) return end_program(0);
+    // Start-up waits for the sheet: a name the file holds already asks again at once.
+    while (run_new_sheet_flow() == NewSheetOutcome::retry) {
+    }
+    if (!file_exists(path)) return end_program(0);
     std::vector<std::string> tables;
     std::string remembered;  // empty: the password remembered for the file is used
-    list_current_database_tables(db, context_.current_database_path, context_.settings_path, tables,
-                                 remembered);
+    list_current_database_tables(db, path, context_.settings_path, tables, remembered);
     if (!tables.empty()) sheet.current_table = tables.front();
     db.db_close();
-    password = new_sheet_.new_sheet_password;
   }
 
   bind_current_sheet(context_, true);
-  if (db.db_open(context_.current_database_path, "", password)) {
+  // The new-sheet flow has remembered the password of a file it created already.
+  bool opened = logging_in ? open_logged_in_database(context_, path, login)
+                           : db.db_open(path, "", new_sheet_.new_sheet_password);
+  // A mistyped password must not leave the program without its database and nothing to try
+  // again with: ask once more until the file opens or the login is cancelled.
+  while (!opened) {
+    message_box(QStringLiteral("打开考勤数据库失败"), QString(), kIconWarning);
+    load_window<AdminLoginWindow>(this, true, context_, path, login);
+    if (login.login_cancelled != 0) break;
+    opened = open_logged_in_database(context_, path, login);
+  }
+  std::vector<std::string> tables;
+  if (opened) {
     sheet.current_query = select_month_statement(sheet.current_table, clock_now().month);
     RecordSet records = db.db_query(sheet.current_query);
     if (!db.at_end(records)) fill_grid_from_records(context_, std::move(records));
-  } else {
-    message_box(QStringLiteral("打开考勤数据库失败"), QString(), kIconWarning);
+    list_catalog_tables(path, tables, db.open_password());
   }
   apply_interface_settings(context_.main_grid, context_.settings_path);
+  // After the appearance, which is no edit of the grid the user might have to save.
+  if (opened && !names_a_table(tables, sheet.current_table))
+    offer_the_sheets_of_the_database(!tables.empty());
   start_update_check(update_session_, context_.program_folder);
+}
+
+void MainWindow::offer_the_sheets_of_the_database(bool database_has_sheets) {
+  // The remembered sheet may be one of another database file: the grid shows no sheet, and
+  // the user picks one of this file's instead of working on a sheet that is not there.
+  unbind_sheet(context_);
+  if (!database_has_sheets) {
+    message_box(QStringLiteral("当前数据库中还没有考勤表，请先新建考勤表。"), QString(),
+                kIconInformation);
+    return;
+  }
+  const std::string& name = context_.sheet.current_table;
+  const QString text = name.empty()
+                           ? QStringLiteral("还没有选定考勤表，请选择要打开的考勤表。")
+                           : QStringLiteral("当前数据库中没有考勤表“%1”，请选择要打开的考勤表。")
+                                 .arg(QString::fromStdString(name));
+  message_box(text, QString(), kIconInformation);
+  // Over the main window once it is shown.
+  QTimer::singleShot(0, this, &MainWindow::on_main_menu_open_sheet_chosen);
 }
 
 void MainWindow::on_main_destroyed() { context_.attendance_db.db_close(); }

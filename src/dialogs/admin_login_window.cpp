@@ -35,13 +35,12 @@ void AdminLoginWindow::on_admin_login_created() {
   // Until "登录" is pressed, every way out of the window counts as cancelled.
   result_.login_password.clear();
   result_.login_cancelled = 1;
+  result_.remember_password = false;
 }
 
 void AdminLoginWindow::on_admin_login_login_button_clicked() {
   result_.login_password = password_box->text().toStdString();
-  // An unticked box forgets a password remembered earlier.
-  write_remembered_password(context_.settings_path, login_key(),
-                            remember_box->isChecked() ? result_.login_password : std::string());
+  result_.remember_password = remember_box->isChecked();
   result_.login_cancelled = 0;
   close();
 }
@@ -49,6 +48,20 @@ void AdminLoginWindow::on_admin_login_login_button_clicked() {
 void AdminLoginWindow::on_admin_login_cancel_button_clicked() {
   result_.login_password.clear();
   close();
+}
+
+void store_login_password(const std::string& settings_path, const std::string& database_path,
+                          const AdminLoginResult& login) {
+  // An unticked box forgets a password remembered earlier.
+  write_remembered_password(settings_path, database_base_name(database_path),
+                            login.remember_password ? login.login_password : std::string());
+}
+
+bool open_logged_in_database(ProgramContext& context, const std::string& database_path,
+                             const AdminLoginResult& login) {
+  if (!context.attendance_db.db_open(database_path, "", login.login_password)) return false;
+  store_login_password(context.settings_path, database_path, login);
+  return true;
 }
 
 }  // namespace vn

@@ -1,5 +1,5 @@
-// The administrator login: asks for the password of the database about to be opened and can
-// remember it in the settings file.
+// The administrator login: asks for the password of the database about to be opened. Whether
+// to remember it goes back to the caller, which stores it once the password opened the file.
 #pragma once
 
 #include <QDialog>
@@ -21,9 +21,21 @@ namespace vn {
 
 // What the login window hands back to the one who opened it.
 struct AdminLoginResult {
-  std::string login_password;  // the typed password after "登录", else empty
-  int login_cancelled = 1;     // 0 only after "登录"
+  std::string login_password;      // the typed password after "登录", else empty
+  int login_cancelled = 1;         // 0 only after "登录"
+  bool remember_password = false;  // "记住密码" was ticked at "登录"
 };
+
+// After the password opened the database: remembers it under the database's base name in the
+// settings file when "记住密码" was ticked, and forgets a remembered one when it was not. A
+// password that did not open the file must not reach this, or it would replace the right one.
+void store_login_password(const std::string& settings_path, const std::string& database_path,
+                          const AdminLoginResult& login);
+
+// Opens the database on the connection with the password of the login and, when it opened,
+// stores the password as the login asked (store_login_password). Returns the open's result.
+bool open_logged_in_database(ProgramContext& context, const std::string& database_path,
+                             const AdminLoginResult& login);
 
 class AdminLoginWindow : public Window<QDialog> {
  public:

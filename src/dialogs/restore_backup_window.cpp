@@ -119,7 +119,7 @@ void RestoreBackupWindow::log_in_to_default_database() {
   AdminLoginResult login;
   load_window<AdminLoginWindow>(this, true, context_, default_file, login);
   if (login.login_cancelled == 1) return;
-  if (!context_.attendance_db.db_open(default_file, "", login.login_password)) {
+  if (!open_logged_in_database(context_, default_file, login)) {
     message_box(QStringLiteral("打开失败"), QString(), kIconWarning);
     return;
   }

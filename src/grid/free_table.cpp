@@ -5,6 +5,7 @@
 
 #include "platform/gridctl/grid_file.h"
 #include "platform/text/text.h"
+#include "sheets/sheet_view.h"
 
 namespace vn {
 namespace {
@@ -88,18 +89,31 @@ void split_cursor_cell(ProgramContext& context) {
   if (grid.cursor_row() >= 0) grid.split_cell(grid.cursor_row(), grid.cursor_column());
 }
 
-void save_main_grid_file(ProgramContext& context, const GridPrompts& prompts) {
+bool save_main_grid_file(ProgramContext& context, const GridPrompts& prompts) {
   const std::string path = prompts.choose_file({true, "保存", kGridFileFilter, kGridFileExtension});
-  if (path.empty()) return;
-  save_grid_file(context.main_grid, path);
+  if (path.empty() || !save_grid_file(context.main_grid, path)) return false;
+  note_free_table_saved(context);
+  return true;
 }
 
 void open_main_grid_file(ProgramContext& context, const GridPrompts& prompts) {
   // The open dialog lists grid files only; it adds no extension of its own.
   const std::string path = prompts.choose_file({false, "打开", kGridFileFilter, ""});
-  if (path.empty()) return;
+  if (path.empty() || !settle_unsaved_free_table(context, prompts)) return;
   load_grid_file(context.main_grid, path);
-  context.sheet.free_edit_mode = 1;
+  unbind_sheet(context);
+}
+
+bool settle_unsaved_free_table(ProgramContext& context, const GridPrompts& prompts) {
+  if (!has_unsaved_free_table_edits(context)) return true;
+  switch (prompts.ask_yes_no_cancel(kUnsavedFreeTableQuestion)) {
+    case kAnswerYes:
+      return save_main_grid_file(context, prompts);
+    case kAnswerNo:
+      return true;
+    default:
+      return false;
+  }
 }
 
 void fill_header_grid(const GridModel& main_grid, GridModel& header_grid) {

@@ -32,7 +32,14 @@ struct GridPrompts {
   std::function<bool(const std::string& prompt, int mode, std::string& out)> ask;
   // A file dialog; the chosen path, or an empty text when cancelled.
   std::function<std::string(const FileChoice& choice)> choose_file;
+  // A question with the buttons 是, 否 and 取消; returns kAnswerYes, kAnswerNo or kAnswerCancel
+  // (also for a window closed otherwise).
+  std::function<int(const std::string& text)> ask_yes_no_cancel;
 };
+
+constexpr int kAnswerYes = kNoticeYes;
+constexpr int kAnswerNo = 6;
+constexpr int kAnswerCancel = 1;
 
 inline constexpr const char* kGridFileFilter = "考勤表(*.kqb)|*.kqb";
 inline constexpr const char* kGridFileExtension = "kqb";
@@ -60,11 +67,21 @@ void merge_selected_cells(ProgramContext& context, const GridPrompts& prompts);
 // Splits the merge holding the cursor cell; in both modes, silently.
 void split_cursor_cell(ProgramContext& context);
 
-// Saves the whole main grid to the chosen file; reports nothing and leaves the mode alone.
-void save_main_grid_file(ProgramContext& context, const GridPrompts& prompts);
+// Saves the whole main grid to the chosen file; reports nothing to the user and leaves the mode
+// alone. true when the file was written.
+bool save_main_grid_file(ProgramContext& context, const GridPrompts& prompts);
 // Loads the chosen grid file into the main grid and enters free-table mode, whether or not the
-// file could be read; a file that cannot be read leaves the grid exactly as it was.
+// file could be read; a file that cannot be read leaves the grid exactly as it was. Free-table
+// edits not saved yet are settled first (settle_unsaved_free_table).
 void open_main_grid_file(ProgramContext& context, const GridPrompts& prompts);
+
+// The question asked before free-table edits not saved yet would be replaced.
+inline constexpr const char* kUnsavedFreeTableQuestion =
+    "表格中的修改还没有保存，是否保存为表格文件？";
+// Before the main grid is replaced: with free-table edits not saved yet, asks whether to save
+// them as a grid file. true when the caller may go on: nothing to save, 否, or 是 and the file
+// was written; false after 取消 or a save that was cancelled or failed.
+bool settle_unsaved_free_table(ProgramContext& context, const GridPrompts& prompts);
 
 // The title-row editor: gives it the main grid's columns, their widths and titles in its one row.
 void fill_header_grid(const GridModel& main_grid, GridModel& header_grid);

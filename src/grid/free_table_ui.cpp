@@ -33,6 +33,9 @@ GridPrompts modal_grid_prompts(QWidget* owner) {
                            qt_text(choice.default_extension), parent.data())
         .toStdString();
   };
+  prompts.ask_yes_no_cancel = [](const std::string& text) {
+    return message_box_yes_no_cancel(qt_text(text), QStringLiteral("询问："), kIconQuestion);
+  };
   return prompts;
 }
 

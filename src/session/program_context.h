@@ -3,6 +3,7 @@
 // Qt-free; one instance lives for the whole run and is handed to each window that needs it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/db/attendance_db.h"
@@ -20,6 +21,21 @@ class MainWindowHost {
   virtual void set_main_caption(const std::string& caption) = 0;
   // A warning message box over the main window.
   virtual void show_warning(const std::string& /*text*/) {}
+  // Before the main grid is replaced: asks what becomes of free-table edits not saved yet and
+  // saves them when told to. false when the user chose to keep them on screen.
+  virtual bool settle_free_table_edits() { return true; }
+};
+
+// Counts the changes of a grid's cells, rows and columns; moving the cursor or recolouring the
+// whole grid changes nothing that a grid file would lose.
+class GridChangeCount : public GridObserver {
+ public:
+  std::uint64_t value() const { return count_; }
+  void cells_changed(const CellRange& /*range*/) override { ++count_; }
+  void structure_changed() override { ++count_; }
+
+ private:
+  std::uint64_t count_ = 0;
 };
 
 // Rows the main grid has when the window is loaded, title row included.
@@ -43,6 +59,9 @@ struct SheetState {
   // the cell held when the cursor arrived there or was last noted (note_grid_cursor).
   GridCursor grid_cursor;
   std::string grid_cursor_text;
+  // The main grid's change count when the program last put a free table there or it was saved
+  // as a grid file: changes after it are free-table edits that would be lost.
+  std::uint64_t free_table_saved_at = 0;
 };
 
 struct ProgramContext {
@@ -53,6 +72,8 @@ struct ProgramContext {
   // The password of the default database file (program configuration).
   std::string builtin_database_password;
   AttendanceDb attendance_db;
+  // Before the grid it counts, so that it outlives the grid's pointer to it.
+  GridChangeCount main_grid_changes;
   GridModel main_grid;
   // The hidden title-row editor.
   GridModel header_grid;

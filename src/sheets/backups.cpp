@@ -332,8 +332,9 @@ RestoreResult restore_backup(ProgramContext& context, BackupKind kind,
   // Should the proven password not open it now, the connection stays closed and the grid keeps
   // what it showed; the caller asks for the password.
   db.db_open(default_file, "", password);
-  requery_into_grid(context);
+  // Current before the refill, which binds the sheet and names the file in the caption.
   context.current_database_path = default_file;
+  requery_into_grid(context);
   return RestoreResult::restored;
 }
 

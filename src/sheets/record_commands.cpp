@@ -263,6 +263,8 @@ void clear_sheet(ProgramContext& context, const ShowNotice& show) {
     return;
   }
   fill_grid_from_records(context);
+  // The grid shows the emptied sheet, also where a wage result was.
+  bind_current_sheet(context, true);
 }
 
 }  // namespace vn

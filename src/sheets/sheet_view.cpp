@@ -12,6 +12,10 @@
 namespace vn {
 namespace {
 
+// The caption names the program, then the database and the sheet the grid shows.
+constexpr const char* kProgramCaption = "员工Vornetic";
+constexpr const char* kCaptionSeparator = "——";
+
 constexpr int kTotalsLabelColumn = 1;
 constexpr std::string_view kTotalsLabel = "总计";
 
@@ -50,6 +54,8 @@ int fill_grid(ProgramContext& context, const RecordSet& records, bool totals_row
   grid.end_batch();
   // The cell under a still cursor now shows another record: an edit there compares with it.
   note_grid_cursor(context);
+  // What a refill replaced is gone; what it put there is no edit of the user's.
+  note_free_table_saved(context);
   tell_records_not_shown(context, shown, count - shown,
                          totals ? "，总计行合计了全部记录" : std::string_view());
   return shown;
@@ -67,9 +73,32 @@ void bind_current_sheet(ProgramContext& context, bool do_not_store) {
   SheetState& sheet = context.sheet;
   if (!do_not_store) write_current_sheet(context.settings_path, sheet.current_table);
   if (context.host)
-    context.host->set_main_caption("员工Vornetic——" + context.current_database_path + "——" +
+    context.host->set_main_caption(std::string(kProgramCaption) + kCaptionSeparator +
+                                   context.current_database_path + kCaptionSeparator +
                                    sheet.current_table);
   sheet.free_edit_mode = 0;
+  // A table that another program added while the file was open has none of the rules yet.
+  context.attendance_db.add_value_rules(sheet.current_table);
+}
+
+void unbind_sheet(ProgramContext& context) {
+  context.sheet.free_edit_mode = 1;
+  if (context.host) {
+    std::string caption(kProgramCaption);
+    if (context.attendance_db.is_open())
+      caption += kCaptionSeparator + context.current_database_path;
+    context.host->set_main_caption(caption);
+  }
+  note_free_table_saved(context);
+}
+
+bool has_unsaved_free_table_edits(const ProgramContext& context) {
+  return context.sheet.free_edit_mode == 1 &&
+         context.main_grid_changes.value() != context.sheet.free_table_saved_at;
+}
+
+void note_free_table_saved(ProgramContext& context) {
+  context.sheet.free_table_saved_at = context.main_grid_changes.value();
 }
 
 void note_grid_cursor(ProgramContext& context) {
@@ -150,11 +179,14 @@ void requery_into_grid(ProgramContext& context) {
     fill_grid_with_totals(context, records);
   else
     fill_grid_from_records(context, std::move(records));
+  // The query is always on current_table: the grid shows the sheet again (after a wage result,
+  // say), so edits and record commands must reach it.
+  bind_current_sheet(context, true);
 }
 
 void close_database(ProgramContext& context) {
   context.attendance_db.db_close();
-  context.sheet.free_edit_mode = 1;
+  unbind_sheet(context);
 }
 
 }  // namespace vn

@@ -14,8 +14,18 @@ namespace vn {
 void set_grid_columns(ProgramContext& context, int layout);
 
 // Makes current_table the bound sheet: stores it under peizhi/dangqianbiao unless do_not_store,
-// names database and sheet in the caption and leaves free-table mode.
+// names database and sheet in the caption, leaves free-table mode and gives the sheet's table
+// the value rules of the database layer when it lacks them.
 void bind_current_sheet(ProgramContext& context, bool do_not_store = false);
+// Enters free-table mode over what the grid now holds: the caption names no sheet (only the
+// database, while one is open), and that content counts as saved.
+void unbind_sheet(ProgramContext& context);
+
+// True in free-table mode when the main grid changed since the program put it there or it was
+// last saved as a grid file.
+bool has_unsaved_free_table_edits(const ProgramContext& context);
+// The main grid's content counts as saved from now on.
+void note_free_table_saved(ProgramContext& context);
 
 // Puts the main grid's cursor cell into grid_cursor and its text into grid_cursor_text, as
 // moving the cursor there does; for code that changes the cells under a still cursor.
@@ -52,7 +62,8 @@ void refresh_totals_row(GridModel& grid);
 // Shows all records of current_table; current_query stays. When the statement ran, the sheet
 // is bound again (caption, free-table mode off; dangqianbiao is not written).
 void reload_sheet(ProgramContext& context);
-// Runs current_query again; when it fails the grid keeps its content. A query result shows its
+// Runs current_query again and binds the sheet whose records it shows (dangqianbiao is not
+// written); when it fails the grid keeps its content and its mode. A query result shows its
 // totals row again.
 void requery_into_grid(ProgramContext& context);
 // Closes the connection; the grid keeps its content as a free table.

@@ -253,7 +253,8 @@ bool compute_wages(ProgramContext& context, const WageRequest& request) {
   const int shown = write_wage_rows(grid, rows, period.text, request.rates);
   grid.end_batch();
   tell_records_not_shown(context, shown, static_cast<std::int64_t>(rows.size()) - shown);
-  context.sheet.free_edit_mode = 1;
+  // Computed wages are no records: the grid is a free table until a sheet is shown again.
+  unbind_sheet(context);
   return true;
 }
 

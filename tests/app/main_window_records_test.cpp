@@ -13,8 +13,12 @@
 #include "app/main_window.h"
 #include "dialogs/add_hours_window.h"
 #include "dialogs/add_record_window.h"
+#include "dialogs/delete_records_window.h"
 #include "dialogs/query_window.h"
+#include "dialogs/restore_backup_window.h"
+#include "grid/free_table.h"
 #include "platform/gridctl/view/grid_view.h"
+#include "sheets/backups.h"
 #include "support/record_windows_fixture.h"
 #include "wages/wage_window.h"
 
@@ -25,6 +29,10 @@ class MainWindowRecords : public testing::RecordWindowsTest {
  protected:
   void SetUp() override {
     RecordWindowsTest::SetUp();
+    // The default database of the program folder, which a restore brings back.
+    context.program_folder = folder.file("");
+    database = folder.file("lumosj.mdb");
+    context.current_database_path = database;
     open_sheet({{"李四"}});
     window = new MainWindow(context);
     window->show();
@@ -93,11 +101,12 @@ TEST_F(MainWindowRecords, AnEditInTheGridIsStoredAndTheDeleteButtonRemovesTheRow
   EXPECT_TRUE(responder.shown().empty());
 }
 
-// A wage result is a free table; "刷新" or a query shows the sheet again and binds it, so that
-// edits under a still cursor reach the record and "删除记录" acts on it.
-TEST_F(MainWindowRecords, RefreshOrQueryAfterAWageResultBindsTheSheetAgain) {
-  context.current_database_path = database;
+// A wage result is a free table; "刷新", a query, "删除指定记录" (also one that deletes nothing)
+// or "还原" shows the sheet again and binds it, so that edits under a still cursor reach the
+// record and "删除记录" acts on it.
+TEST_F(MainWindowRecords, EveryPathThatShowsTheSheetAfterAWageResultBindsItAgain) {
   const std::string caption = "员工Vornetic——" + database + "——一月";
+  ASSERT_EQ(make_manual_backup(context), BackupResult::done);
   const std::function<void()> show_sheet[] = {
       [&] { window->toolbar_buttons.at(kToolbarRefresh)->trigger(); },
       [&] {
@@ -110,11 +119,31 @@ TEST_F(MainWindowRecords, RefreshOrQueryAfterAWageResultBindsTheSheetAgain) {
         query->close();
         testing::flush_closed_windows();
       },
+      [&] {
+        window->on_main_menu_delete_specified_records_chosen();
+        DeleteRecordsWindow* deletion = live_window<DeleteRecordsWindow>();
+        ASSERT_NE(deletion, nullptr);
+        deletion->name_combo->setEditText(QStringLiteral("没有这个人"));
+        QTest::mouseClick(deletion->delete_button, Qt::LeftButton);
+        deletion->close();
+        testing::flush_closed_windows();
+      },
+      [&] {
+        window->on_main_menu_restore_backup_chosen();
+        RestoreBackupWindow* restore = live_window<RestoreBackupWindow>();
+        ASSERT_NE(restore, nullptr);
+        restore->manual_backup_radio->setChecked(true);
+        QTest::mouseClick(restore->restore_button, Qt::LeftButton);
+        restore->close();
+        testing::flush_closed_windows();
+      },
   };
   for (const auto& show : show_sheet) {
-    window->setWindowTitle(QString());
     compute_wages_of_march();
+    EXPECT_EQ(window->windowTitle().toStdString(), "员工Vornetic——" + database)
+        << "the wage result is no sheet";
     show();
+    responder.clear_shown();
     EXPECT_EQ(cell(1, 1), "李四");
     EXPECT_EQ(context.sheet.free_edit_mode, 0);
     EXPECT_EQ(window->windowTitle().toStdString(), caption);
@@ -208,6 +237,38 @@ TEST_F(MainWindowRecords, OvertimeAndLeaveFromEveryPathArePaidAsHours) {
   ASSERT_EQ(cell(4, 1), "总计");
   EXPECT_EQ(cell(4, 4), "7.5");
   EXPECT_EQ(cell(4, 9), "2");
+}
+
+// What a user types into a wage result stays in the grid; leaving the program then asks first.
+TEST_F(MainWindowRecords, LeavingWithFreeTableEditsNotSavedAsksFirst) {
+  const std::string saved = folder.file("工资.kqb");
+  struct Case {
+    const char* what;
+    int answer;
+    QString save_to;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"取消", kButtonCancel, QString(), false},
+      {"是, the save dialog cancelled", kButtonYes, QString(), false},
+      {"是", kButtonYes, QString::fromStdString(saved), true},
+  };
+  compute_wages_of_march();
+  const std::vector<std::string> pieces = column("件数");
+  window->main_grid->model()->set_cursor(1, 6);
+  type_into_cursor_cell(QStringLiteral("999"));
+  EXPECT_EQ(cell(1, 6), "999");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    responder.clear_shown();
+    responder.answer_message(c.answer);
+    if (c.answer == kButtonYes) responder.answer_file(c.save_to);
+    window->close();
+    EXPECT_EQ(responder.messages(), QStringList{QString::fromUtf8(kUnsavedFreeTableQuestion)});
+    EXPECT_EQ(window->isVisible(), !c.closes);
+  }
+  EXPECT_TRUE(std::filesystem::exists(saved));
+  EXPECT_EQ(column("件数"), pieces) << "the record keeps its value";
 }
 
 }  // namespace

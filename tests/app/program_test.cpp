@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -28,8 +29,10 @@
 #include "dialogs/query_window.h"
 #include "dialogs/restore_backup_window.h"
 #include "grid/cell_properties_window.h"
+#include "grid/free_table.h"
 #include "grid/grid_appearance_window.h"
 #include "grid/print_export.h"
+#include "platform/gridctl/grid_file.h"
 #include "platform/gridctl/view/grid_view.h"
 #include "platform/profile/profile.h"
 #include "platform/text/clock.h"
@@ -120,11 +123,12 @@ TEST_F(StartUp, DefaultDatabaseWithoutSettingsFile) {
   EXPECT_EQ(responder.shown(ModalKind::window).at(0).title, QStringLiteral("管理员登录"));
   EXPECT_EQ(qApp->styleSheet(), skin_style(3));
   EXPECT_EQ(context.sheet.current_table, "");
-  EXPECT_EQ(w->windowTitle().toStdString(), "员工Vornetic——" + default_db + "——");
+  EXPECT_EQ(w->windowTitle().toStdString(), "员工Vornetic——" + default_db) << "no sheet shown";
   EXPECT_TRUE(context.attendance_db.is_open());
   EXPECT_EQ(cell(0, 1), "姓名");
   EXPECT_EQ(cell(1, 1), "") << "the month query on an empty sheet name fails";
-  EXPECT_TRUE(responder.messages().isEmpty());
+  EXPECT_EQ(responder.messages(),
+            QStringList{QStringLiteral("还没有选定考勤表，请选择要打开的考勤表。")});
   EXPECT_EQ(ini_read(ini, "peizhi", "dangqianbiao", "none"), "none") << "not stored at start";
   EXPECT_EQ(w->size(), QSize(1024, 768));
 }
@@ -245,17 +249,79 @@ TEST_F(StartUp, OnlyRecordsOfTheCurrentMonthAreShown) {
   EXPECT_EQ(context.sheet.free_edit_mode, 0);
 }
 
-TEST_F(StartUp, WrongLoginPasswordShowsTheOpenFailureAndRunsOn) {
+// A typo at the login asks again; only a password that opened the file is remembered, and a
+// login left then runs on without a database.
+TEST_F(StartUp, WrongLoginPasswordShowsTheOpenFailureAndAsksAgain) {
   ASSERT_TRUE(make_sheet(default_db, "pw", "表", {Record{"张三"}}));
   set("dangqianbiao", "表");
-  responder.answer_window(log_in("wrong"));
+  struct Case {
+    const char* what;
+    std::vector<QString> typed;  // one login each; the last window is left when it runs out
+    bool opens;
+  };
+  const Case cases[] = {
+      {"left after the typo", {"wrong"}, false},
+      {"right the second time", {"wrong", "pw"}, true},
+      {"right the third time", {"wrong", "also wrong", "pw"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(write_remembered_password(ini, "lumosj", "pw"));
+    for (const QString& typed : c.typed) responder.answer_window(log_in(typed, true));
+    MainWindow* w = start();
+    ASSERT_NE(w, nullptr);
+    const std::size_t failures = c.typed.size() - (c.opens ? 1 : 0);
+    EXPECT_EQ(responder.messages(),
+              QStringList(static_cast<int>(failures), QStringLiteral("打开考勤数据库失败")));
+    EXPECT_EQ(responder.shown(ModalKind::message_box).at(0).icon, kIconWarning);
+    EXPECT_EQ(responder.shown(ModalKind::window).size(), failures + 1) << "a login after each";
+    EXPECT_EQ(read_remembered_password(ini, "lumosj"), "pw") << "never the mistyped one";
+    EXPECT_EQ(context.attendance_db.is_open(), c.opens);
+    EXPECT_EQ(context.sheet.current_query, c.opens ? select_month_statement("表", 3) : "");
+    EXPECT_EQ(cell(1, 1), c.opens ? "张三" : "");
+    w->close();
+    testing::process_until([] { return live_window<MainWindow>() == nullptr; });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    responder.clear_shown();
+    context.attendance_db.db_close();
+    context.sheet = SheetState{};
+  }
+}
+
+// The sheet remembered may be one of another file: start-up says so and offers this file's.
+TEST_F(StartUp, ARememberedSheetTheDatabaseLacksIsNamedAndTheSheetsAreOffered) {
+  ASSERT_TRUE(make_sheet(default_db, "pw", "一月", {Record{"张三"}}));
+  ASSERT_TRUE(make_sheet(default_db, "pw", "二月"));
+  set("dangqianbiao", "二厂一月");
+  ini_write(ini, "jiemian", "hbt", "假");
+  responder.answer_window(log_in("pw"));
   MainWindow* w = start();
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(responder.messages(), QStringList{QStringLiteral("打开考勤数据库失败")});
-  EXPECT_EQ(responder.shown(ModalKind::message_box).at(0).icon, kIconWarning);
-  EXPECT_FALSE(context.attendance_db.is_open());
-  EXPECT_EQ(context.sheet.current_query, "");
-  EXPECT_EQ(cell(1, 1), "");
+  EXPECT_FALSE(has_unsaved_free_table_edits(context)) << "the stored appearance is no edit";
+  EXPECT_EQ(
+      responder.messages(),
+      QStringList{QStringLiteral("当前数据库中没有考勤表“二厂一月”，请选择要打开的考勤表。")});
+  EXPECT_EQ(w->windowTitle().toStdString(), "员工Vornetic——" + default_db);
+  EXPECT_EQ(context.sheet.free_edit_mode, 1) << "the empty grid is no sheet";
+  ASSERT_TRUE(testing::process_until([] { return live_window<OpenSheetWindow>() != nullptr; }));
+  OpenSheetWindow* choose = live_window<OpenSheetWindow>();
+  ASSERT_EQ(choose->sheet_combo->count(), 2);
+  choose->open_button->click();
+  EXPECT_EQ(context.sheet.current_table, "一月");
+  EXPECT_EQ(cell(1, 1), "张三");
+  EXPECT_EQ(w->windowTitle().toStdString(), "员工Vornetic——" + default_db + "——一月");
+
+  // The same name in another letter case is that table.
+  w->close();
+  testing::process_until([] { return live_window<MainWindow>() == nullptr; });
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  responder.clear_shown();
+  ASSERT_TRUE(make_sheet(default_db, "pw", "March"));
+  set("dangqianbiao", "MARCH");
+  responder.answer_window(log_in("pw"));
+  ASSERT_NE(start(), nullptr);
+  EXPECT_TRUE(responder.messages().isEmpty());
+  EXPECT_EQ(context.sheet.free_edit_mode, 0);
 }
 
 TEST_F(StartUp, RemovesTheTemporaryFilesAKilledRunLeft) {
@@ -363,21 +429,34 @@ class Running : public StartUp {
   MainWindow* window = nullptr;
 };
 
-TEST_F(Running, FailedOpenReopensThePreviousDatabaseWithTheBuiltInPassword) {
+// The database in use stays open until the chosen one opened: a mistyped password keeps the
+// user working where they were, whatever the built-in password is.
+TEST_F(Running, AFailedOpenKeepsTheDatabaseInUse) {
   const std::string other = folder.file("other.mdb");
   ASSERT_TRUE(make_sheet(other, "right", "表"));
+  ASSERT_TRUE(write_remembered_password(ini, "other", "right"));
+  const QString caption = window->windowTitle();
   for (const bool builtin_matches : {true, false}) {
+    SCOPED_TRACE(builtin_matches);
     context.builtin_database_password = builtin_matches ? "pw" : "not it";
-    responder.answer_file(QString::fromStdString(other)).answer_window(log_in("wrong"));
+    responder.answer_file(QString::fromStdString(other)).answer_window(log_in("wrong", true));
     window->on_main_menu_open_database_chosen();
-    EXPECT_EQ(responder.messages().value(0), QStringLiteral("打开失败"));
-    EXPECT_EQ(context.attendance_db.is_open(), builtin_matches);
-    if (builtin_matches) {
-      EXPECT_EQ(context.attendance_db.open_path(), default_db);
-    }
+    EXPECT_EQ(responder.messages(), QStringList{QStringLiteral("打开失败")});
+    ASSERT_TRUE(context.attendance_db.is_open());
+    EXPECT_EQ(context.attendance_db.open_path(), default_db);
     EXPECT_EQ(context.current_database_path, default_db);
     EXPECT_EQ(context.sheet.current_table, "一月");
+    EXPECT_EQ(window->windowTitle(), caption);
     EXPECT_EQ(cell(1, 1), "张三") << "the grid keeps its content";
+    EXPECT_EQ(read_remembered_password(ini, "other"), "right") << "the typo is not remembered";
+    // The sheet on screen still takes edits.
+    context.main_grid.set_cursor(1, 6);
+    window->on_main_grid_current_cell_changed();
+    const QString before = QString::fromStdString(cell(1, 6));
+    context.main_grid.set_cell_text(1, 6, builtin_matches ? "21" : "22");
+    window->on_main_grid_cell_edited(1, 6, before);
+    RecordSet rs = context.attendance_db.db_query("select [件数] from [一月]");
+    EXPECT_EQ(context.attendance_db.field(rs, 1).to_text(), builtin_matches ? "21" : "22");
     responder.clear_shown();
   }
 }
@@ -398,12 +477,13 @@ TEST_F(Running, OpeningAnotherDatabaseBindsItsFirstTableForThisRunOnly) {
   EXPECT_EQ(ini_read(ini, "peizhi", "dangqianku", "unset"), "unset");
   EXPECT_EQ(read_remembered_password(ini, "other"), "right");
 
-  // Cancelled at the file dialog: nothing changes; at the login: no database stays open.
+  // Cancelled at the file dialog or at the login: nothing changes.
   window->on_main_menu_open_database_chosen();
   EXPECT_TRUE(context.attendance_db.is_open());
   responder.answer_file(QString::fromStdString(default_db));
   window->on_main_menu_open_database_chosen();
-  EXPECT_FALSE(context.attendance_db.is_open());
+  EXPECT_TRUE(context.attendance_db.is_open());
+  EXPECT_EQ(context.attendance_db.open_path(), other);
   EXPECT_EQ(context.sheet.current_table, "第一");
 }
 
@@ -434,23 +514,67 @@ TEST_F(Running, NewSheetInAnExistingFileRetriesAfterADuplicateName) {
   EXPECT_TRUE(context.attendance_db.is_open());
 }
 
-TEST_F(Running, NewSheetDifferingOnlyInCaseIsBoundWithoutATableAndKeepsTheFile) {
+// A sheet that cannot be made says so and changes nothing: the database, the connection, the
+// sheet, the caption and the settings stay, and the sheet on screen keeps taking edits.
+TEST_F(Running, ANewSheetThatCannotBeMadeChangesNothing) {
   ASSERT_TRUE(make_sheet(default_db, "pw", "Week", {Record{"甲"}}));
+  const std::string other = folder.file("二厂.mdb");
+  ASSERT_TRUE(make_sheet(other, "二厂", "一月"));
   ASSERT_TRUE(write_remembered_password(ini, "lumosj", "pw"));
-  responder.answer_window(new_sheet(default_db, QStringLiteral("WEEK"), QStringLiteral("pw")));
-  window->on_main_menu_new_sheet_chosen();
-  EXPECT_TRUE(responder.messages().isEmpty()) << "the list comparison is byte for byte";
-  EXPECT_EQ(responder.shown(ModalKind::window).size(), 1u) << "no retry";
-  EXPECT_EQ(context.sheet.current_table, "WEEK");
-  EXPECT_EQ(window->windowTitle().toStdString(), "员工Vornetic——" + default_db + "——WEEK");
-  EXPECT_EQ(ini_read(ini, "peizhi", "dangqianbiao"), "WEEK");
-  EXPECT_EQ(cell(1, 1), "");
-  EXPECT_TRUE(context.attendance_db.is_open());
+  struct Case {
+    const char* what;
+    std::string path;
+    QString name;
+    QString password;
+  };
+  const Case cases[] = {
+      {"a name differing only in case", default_db, "WEEK", "pw"},
+      {"a wrong password for an existing file", other, "二月", "wrong"},
+      {"a name SQLite keeps, existing file", other, "sqlite_x", "二厂"},
+      {"a name SQLite keeps, new file", folder.file("新.mdb"), "sqlite_sequence", "p"},
+      {"a missing folder", folder.file("无此/x.mdb"), "表", "p"},
+  };
+  const QString caption = window->windowTitle();
+  const std::string kmima = ini_read(ini, "kmima", "lumosj");
+  int pieces = 30;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    responder.clear_shown();
+    responder.answer_window(new_sheet(c.path, c.name, c.password));
+    window->on_main_menu_new_sheet_chosen();
+    EXPECT_EQ(responder.messages(), QStringList{QStringLiteral("创建新数据库失败！")});
+    ASSERT_EQ(responder.shown(ModalKind::message_box).size(), 1u);
+    EXPECT_EQ(responder.shown(ModalKind::message_box)[0].icon, kIconError);
+    EXPECT_EQ(responder.shown(ModalKind::window).size(), 1u) << "no retry";
+    EXPECT_EQ(context.current_database_path, default_db);
+    EXPECT_EQ(context.sheet.current_table, "一月");
+    EXPECT_EQ(context.sheet.current_query, select_month_statement("一月", 3));
+    EXPECT_EQ(window->windowTitle(), caption);
+    EXPECT_EQ(ini_read(ini, "peizhi", "dangqianbiao"), "一月");
+    EXPECT_EQ(ini_read(ini, "peizhi", "dangqianku", "unset"), "unset");
+    EXPECT_EQ(ini_read(ini, "kmima", "lumosj"), kmima);
+    if (c.path != default_db) {
+      EXPECT_EQ(ini_read(ini, "kmima", database_base_name(c.path), "unset"), "unset");
+    }
+    ASSERT_TRUE(context.attendance_db.is_open());
+    EXPECT_EQ(context.attendance_db.open_path(), default_db);
+    EXPECT_EQ(cell(1, 1), "张三");
+    // An edit of the sheet on screen still reaches its record.
+    context.main_grid.set_cursor(1, 6);
+    window->on_main_grid_current_cell_changed();
+    const QString before = QString::fromStdString(cell(1, 6));
+    context.main_grid.set_cell_text(1, 6, std::to_string(++pieces));
+    window->on_main_grid_cell_edited(1, 6, before);
+    RecordSet rs = context.attendance_db.db_query("select [件数] from [一月]");
+    EXPECT_EQ(context.attendance_db.field(rs, 1).to_text(), std::to_string(pieces));
+  }
   std::vector<std::string> tables;
-  ASSERT_TRUE(list_schema_tables(default_db, "pw", tables)) << "the existing file stays";
+  ASSERT_TRUE(list_schema_tables(default_db, "pw", tables)) << "the existing files stay";
   EXPECT_EQ(tables, (std::vector<std::string>{"一月", "Week"}));
-  RecordSet rs = context.attendance_db.db_query("select [姓名] from [Week]");
-  EXPECT_EQ(context.attendance_db.field(rs, 1).to_text(), "甲");
+  ASSERT_TRUE(list_schema_tables(other, "二厂", tables));
+  EXPECT_EQ(tables, std::vector<std::string>{"一月"});
+  EXPECT_FALSE(std::filesystem::exists(folder.file("新.mdb")));
+  EXPECT_TRUE(responder.shown(ModalKind::file_dialog).empty());
 }
 
 // Names SQLite or the database layer keeps for itself: the sheet cannot be made, and the flow
@@ -772,6 +896,7 @@ TEST_F(Running, TableMenuEditsTheRecordsOrTheFreeTable) {
 
   // Free table after closing the database: rows are added, and a grid file goes out and back.
   window->on_main_menu_close_database_chosen();
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("员工Vornetic")) << "no sheet, no database";
   window->on_main_menu_add_row_chosen();
   EXPECT_EQ(context.main_grid.rows(), rows + 1);
   const std::string file = folder.file("table.kqb");
@@ -782,6 +907,75 @@ TEST_F(Running, TableMenuEditsTheRecordsOrTheFreeTable) {
   window->on_main_menu_open_grid_file_chosen();
   EXPECT_EQ(cell(1, 1), "张三");
   EXPECT_EQ(context.main_grid.rows(), rows + 1);
+}
+
+// A free table with edits not saved is not replaced without a word: 取消 keeps it on screen,
+// 否 goes on and shows what was asked for.
+TEST_F(Running, OpeningAnotherSheetOrGridFileOverUnsavedEditsAsksFirst) {
+  const std::string other = folder.file("二厂.mdb");
+  ASSERT_TRUE(make_sheet(other, "二厂", "一月", {Record{"二厂的人"}}));
+  const std::string grid_file = folder.file("别的.kqb");
+  {
+    GridModel saved(5, 5);
+    saved.set_cell_text(1, 1, "表格文件");
+    ASSERT_TRUE(save_grid_file(saved, grid_file));
+  }
+  struct Path {
+    const char* what;
+    std::function<void()> open;
+    std::string shown_after;  // cell (1, 1) once it went on
+  };
+  const Path paths[] = {
+      {"打开考勤表",
+       [&] {
+         window->on_main_menu_open_sheet_chosen();
+         OpenSheetWindow* choose = live_window<OpenSheetWindow>();
+         ASSERT_NE(choose, nullptr);
+         choose->open_button->click();
+         if (live_window<OpenSheetWindow>()) live_window<OpenSheetWindow>()->close();
+         testing::process_until([] { return live_window<OpenSheetWindow>() == nullptr; });
+       },
+       "张三"},
+      {"打开数据库",
+       [&] {
+         responder.answer_file(QString::fromStdString(other)).answer_window(log_in("二厂"));
+         window->on_main_menu_open_database_chosen();
+       },
+       "二厂的人"},
+      {"新建考勤表",
+       [&] {
+         responder.answer_window(new_sheet(default_db, QStringLiteral("新表"), "pw"));
+         window->on_main_menu_new_sheet_chosen();
+       },
+       ""},
+      {"表格 打开",
+       [&] {
+         responder.answer_file(QString::fromStdString(grid_file));
+         window->on_main_menu_open_grid_file_chosen();
+       },
+       "表格文件"},
+  };
+  for (const Path& path : paths) {
+    for (const int answer : {kButtonCancel, kButtonNo}) {
+      SCOPED_TRACE(std::string(path.what) + (answer == kButtonNo ? " 否" : " 取消"));
+      // A wage result with a number typed over it, as the free table to lose.
+      ASSERT_TRUE(context.attendance_db.db_open(default_db, "", "pw"));
+      context.current_database_path = default_db;
+      context.sheet.current_table = "一月";
+      unbind_sheet(context);
+      context.main_grid.set_cell_text(1, 1, "999");
+      responder.clear_shown();
+      responder.answer_message(answer);
+      path.open();
+      EXPECT_EQ(responder.messages().value(0), QString::fromUtf8(kUnsavedFreeTableQuestion));
+      EXPECT_EQ(cell(1, 1), answer == kButtonNo ? path.shown_after : "999");
+      if (answer == kButtonCancel) {
+        EXPECT_EQ(context.sheet.free_edit_mode, 1);
+        EXPECT_EQ(context.current_database_path, default_db);
+        EXPECT_EQ(context.sheet.current_table, "一月");
+      }
+    }
+  }
 }
 
 TEST_F(Running, DatabaseMenuSavesACopyAndOpensTheRestoreWindow) {

@@ -47,7 +47,7 @@ class LoginWindows : public ::testing::Test {
   ModalResponder responder;
 };
 
-TEST_F(LoginWindows, RememberedPasswordIsPrefilledAndForgottenWhenUnticked) {
+TEST_F(LoginWindows, RememberedPasswordIsPrefilledAndTheTickGoesBackToTheCaller) {
   AdminLoginResult login = log_in([](AdminLoginWindow& w) {
     EXPECT_EQ(w.password_box->text(), "");
     EXPECT_FALSE(w.remember_box->isChecked());
@@ -59,8 +59,11 @@ TEST_F(LoginWindows, RememberedPasswordIsPrefilledAndForgottenWhenUnticked) {
   });
   EXPECT_EQ(login.login_cancelled, 0);
   EXPECT_EQ(login.login_password, "密码1");
-  EXPECT_EQ(read_remembered_password(ini, "员工"), "密码1");
+  EXPECT_TRUE(login.remember_password);
+  EXPECT_EQ(ini_read(ini, "kmima", "员工", "missing"), "missing")
+      << "nothing is remembered before the password opened the file";
 
+  ASSERT_TRUE(write_remembered_password(ini, "员工", "密码1"));
   login = log_in([](AdminLoginWindow& w) {
     EXPECT_EQ(w.password_box->text(), "密码1");
     EXPECT_TRUE(w.remember_box->isChecked());
@@ -68,7 +71,34 @@ TEST_F(LoginWindows, RememberedPasswordIsPrefilledAndForgottenWhenUnticked) {
     w.login_button->click();
   });
   EXPECT_EQ(login.login_password, "密码1");
-  EXPECT_EQ(ini_read(ini, "kmima", "员工", "missing"), "") << "forgotten, the key stays";
+  EXPECT_FALSE(login.remember_password);
+}
+
+// Only a password that opened the file is remembered, and only then is one forgotten: a typo
+// with "记住密码" ticked leaves the right password in the settings file.
+TEST_F(LoginWindows, APasswordIsRememberedOrForgottenOnlyOnceItOpenedTheFile) {
+  ASSERT_TRUE(testing::make_sheet(database, "right", "一月"));
+  struct Case {
+    const char* typed;
+    bool remember;
+    bool opens;
+    std::string remembered_after;
+  };
+  const Case cases[] = {
+      {"wrong", true, false, "earlier"},
+      {"wrong", false, false, "earlier"},
+      {"right", true, true, "right"},
+      {"right", false, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + (c.remember ? " ticked" : " not ticked"));
+    context.attendance_db.db_close();
+    ASSERT_TRUE(write_remembered_password(ini, "员工", "earlier"));
+    const AdminLoginResult login{c.typed, 0, c.remember};
+    EXPECT_EQ(open_logged_in_database(context, database, login), c.opens);
+    EXPECT_EQ(context.attendance_db.is_open(), c.opens);
+    EXPECT_EQ(read_remembered_password(ini, "员工"), c.remembered_after);
+  }
 }
 
 TEST_F(LoginWindows, LeavingWithoutLoggingInCountsAsCancelled) {

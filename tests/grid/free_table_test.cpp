@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/gridctl/grid_file.h"
+#include "sheets/sheet_view.h"
 #include "support/grid_fixture.h"
 #include "support/temp_folder.h"
 
@@ -349,6 +350,70 @@ TEST_F(GridFiles, ACancelledOrFailedSaveWritesNothingAndSaysNothing) {
   EXPECT_TRUE(std::filesystem::is_empty(folder.file("")));
   EXPECT_TRUE(shown().empty());
   EXPECT_EQ(grid_file_bytes(grid()), saved);
+}
+
+// Before a free table with edits not saved is replaced, the user chooses: save it as a grid
+// file (是), drop the edits (否) or keep it on screen (取消).
+TEST_F(GridFiles, UnsavedEditsAreSavedDroppedOrKeptAsTheUserChooses) {
+  struct Case {
+    const char* what;
+    bool edited;
+    int answer;                          // to the question, when there is one
+    std::optional<std::string> save_to;  // the save dialog's answer; none: not shown
+    bool go_on;
+    bool saved_after;
+  };
+  const std::string target = folder.file("存.kqb");
+  const Case cases[] = {
+      {"no edit since the last save", false, 0, std::nullopt, true, false},
+      {"是, saved", true, kAnswerYes, target, true, true},
+      {"是, the save dialog cancelled", true, kAnswerYes, std::string(), false, false},
+      {"是, the save failing", true, kAnswerYes, folder.file("无此文件夹/x.kqb"), false, false},
+      {"否", true, kAnswerNo, std::nullopt, true, false},
+      {"取消", true, kAnswerCancel, std::nullopt, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(target);
+    responder.clear_shown();
+    note_free_table_saved(context);
+    if (c.edited) {
+      grid().set_cell_text(1, 1, c.what);
+      responder.answer_message(c.answer);
+    }
+    if (c.save_to) responder.answer_file(QString::fromStdString(*c.save_to));
+    EXPECT_EQ(settle_unsaved_free_table(context, prompts), c.go_on);
+    const std::vector<ModalRequest> boxes = responder.shown(ModalKind::message_box);
+    ASSERT_EQ(boxes.size(), c.edited ? 1u : 0u);
+    if (c.edited) {
+      EXPECT_EQ(boxes[0].text.toStdString(), kUnsavedFreeTableQuestion);
+      EXPECT_EQ(boxes[0].title, "询问：");
+      EXPECT_EQ(boxes[0].buttons, (QStringList{"是(&Y)", "否(&N)", "取消"}));
+    }
+    EXPECT_EQ(dialogs().size(), c.save_to ? 1u : 0u);
+    EXPECT_EQ(std::filesystem::exists(target), c.saved_after);
+    if (c.saved_after) {
+      GridModel back;
+      ASSERT_TRUE(load_grid_file(back, target));
+      EXPECT_EQ(grid_file_bytes(back), grid_file_bytes(grid()));
+    }
+    EXPECT_EQ(has_unsaved_free_table_edits(context), c.edited && !c.saved_after);
+  }
+}
+
+TEST_F(GridFiles, OpeningAGridFileOverUnsavedEditsAsksAndACancelKeepsThem) {
+  ASSERT_TRUE(save_grid_file(GridModel(3, 3), path));
+  grid().set_cell_text(1, 1, "改过");
+  responder.answer_file(QString::fromStdString(path)).answer_message(kAnswerCancel);
+  open_main_grid_file(context, prompts);
+  EXPECT_EQ(grid().cell_text(1, 1), "改过");
+  EXPECT_TRUE(has_unsaved_free_table_edits(context));
+
+  responder.answer_file(QString::fromStdString(path)).answer_message(kAnswerNo);
+  open_main_grid_file(context, prompts);
+  EXPECT_EQ(grid().rows(), 3);
+  EXPECT_FALSE(has_unsaved_free_table_edits(context)) << "the file's content is no edit";
+  EXPECT_EQ(responder.shown(ModalKind::message_box).size(), 2u);
 }
 
 }  // namespace

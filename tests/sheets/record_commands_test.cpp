@@ -379,7 +379,9 @@ TEST_F(RecordCommands, ClearingAsksFirst) {
 
   log.shown.clear();
   log.answers = {kNoticeYes};
+  unbind_sheet(context);  // a wage result on screen: the emptied sheet is shown and bound
   clear_sheet(context, log.fn());
+  EXPECT_EQ(context.sheet.free_edit_mode, 0);
   EXPECT_EQ(log.shown, std::vector<RecordNotice>{question});
   EXPECT_TRUE(column("姓名").empty());
   EXPECT_EQ(cell(0, 1), "姓名");

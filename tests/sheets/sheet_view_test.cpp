@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/profile/profile.h"
 #include "platform/text/text.h"
 #include "sheets/cell_write_back.h"
 #include "sheets/grid_layouts.h"
 #include "sheets/sheet_query.h"
 #include "support/sheet_databases.h"
+#include "support/sqlcipher_cli.h"
 
 namespace vn {
 namespace {
@@ -248,6 +251,101 @@ TEST_F(SheetView, BindingNamesTheSheetAndStoresItUnlessTold) {
   context.sheet.current_table = "三月";
   bind_current_sheet(context);
   EXPECT_EQ(ini_read(context.settings_path, "peizhi", "dangqianbiao", "none"), "三月");
+}
+
+// A sheet another program adds to the open file has none of the layer's value rules; binding it
+// gives them, as opening the file gives them to the tables it finds.
+TEST_F(SheetView, ASheetMadeElsewhereWhileTheFileIsOpenGetsTheValueRulesWhenBound) {
+  ASSERT_TRUE(testing::make_sheet(database, "pw", "一月"));
+  open("一月");
+  const auto made = testing::run_sqlcipher_cli(
+      database,
+      "PRAGMA key='pw';\n"
+      "CREATE TABLE 二月 (ID INTEGER PRIMARY KEY, 姓名 VARCHAR(20), 日期 VARCHAR(14), "
+      "正班工时 DOUBLE, 加班时长 DOUBLE, 加班时间 VARCHAR(100), 件数 DOUBLE, 旷工天数 REAL, "
+      "迟到分钟 REAL, 请假时长 REAL, 请假时间 VARCHAR(100), 年 INTEGER, 月 INTEGER, 日 INTEGER);\n",
+      folder.file("script.sql"));
+  ASSERT_EQ(made.exit_code, 0) << made.output;
+  context.sheet.current_table = "二月";
+  bind_current_sheet(context);
+  AttendanceDb& db = context.attendance_db;
+  const struct {
+    const char* column;
+    std::string value;
+  } refused[] = {
+      {"正班工时", "abc"}, {"日期", "2027年12月31日00000"}, {"姓名", std::string(21, 'x')}};
+  for (const auto& c : refused)
+    EXPECT_FALSE(
+        db.db_execute("insert into [二月] ([" + std::string(c.column) + "]) values (?)", {c.value}))
+        << c.column;
+  EXPECT_TRUE(db.db_execute("insert into [二月] ([正班工时]) values (?)", {"8"}));
+  RecordSet rs = db.db_query("select count(*) from [二月]");
+  EXPECT_EQ(db.field(rs, 1).to_int(), 1) << "only the number was stored";
+  rs.close();
+
+  // Binding again adds nothing more.
+  rs = db.db_query("select count(*) from sqlite_master where tbl_name = '二月'");
+  const int objects = db.field(rs, 1).to_int();
+  rs.close();
+  bind_current_sheet(context, true);
+  rs = db.db_query("select count(*) from sqlite_master where tbl_name = '二月'");
+  EXPECT_EQ(db.field(rs, 1).to_int(), objects);
+}
+
+// Whatever fills the grid with the bound sheet's records binds it, so that the next edit
+// reaches the record and is not kept in a free table only.
+TEST_F(SheetView, ARequeryBindsTheSheetItShowsAgain) {
+  ASSERT_TRUE(testing::make_sheet(database, "pw", "表", {Record{"王五"}}));
+  open("表");
+  context.sheet.current_query = select_all_statement("表");
+  unbind_sheet(context);  // as a wage result leaves it
+  ASSERT_EQ(host.caption, "员工Vornetic——" + database);
+  requery_into_grid(context);
+  EXPECT_EQ(context.sheet.free_edit_mode, 0);
+  EXPECT_EQ(host.caption, "员工Vornetic——" + database + "——表");
+  EXPECT_EQ(ini_read(context.settings_path, "peizhi", "dangqianbiao", "none"), "none");
+  edit(1, 1, "赵六");
+  EXPECT_EQ(stored_name(1), "赵六");
+
+  unbind_sheet(context);
+  context.sheet.current_query = select_all_statement("没有这张表");
+  requery_into_grid(context);
+  EXPECT_EQ(context.sheet.free_edit_mode, 1) << "a failed re-query shows no sheet";
+}
+
+// In free-table mode the caption names no sheet; the grid's content then counts as saved until
+// the user changes a cell, a row or a column.
+TEST_F(SheetView, AFreeTableNamesNoSheetAndCountsOnlyTheUsersChanges) {
+  ASSERT_TRUE(testing::make_sheet(database, "pw", "表", {Record{"王五"}}));
+  open("表");
+  reload_sheet(context);
+  context.main_grid.set_cell_text(1, 6, "3");
+  EXPECT_FALSE(has_unsaved_free_table_edits(context)) << "bound: the edit is the record's";
+
+  close_database(context);
+  EXPECT_EQ(host.caption, "员工Vornetic");
+  EXPECT_EQ(context.sheet.free_edit_mode, 1);
+  EXPECT_FALSE(has_unsaved_free_table_edits(context));
+  context.main_grid.set_cursor(2, 2);
+  context.main_grid.set_selection(1, 1, 3, 3);
+  context.main_grid.set_line_colour(255);
+  EXPECT_FALSE(has_unsaved_free_table_edits(context)) << "cursor and colours are no edit";
+
+  const std::function<void(GridModel&)> edits[] = {
+      [](GridModel& g) { g.set_cell_text(1, 6, "999"); },
+      [](GridModel& g) { g.insert_row("31"); },
+      [](GridModel& g) { g.delete_column(3); },
+      [](GridModel& g) { g.merge_cells(1, 1, 2, 2); },
+  };
+  for (const auto& change : edits) {
+    note_free_table_saved(context);
+    change(context.main_grid);
+    EXPECT_TRUE(has_unsaved_free_table_edits(context));
+  }
+  // A refill puts the program's own content there: nothing of the user's is left to save.
+  reload_sheet(context);
+  EXPECT_EQ(context.sheet.free_edit_mode, 1);
+  EXPECT_FALSE(has_unsaved_free_table_edits(context));
 }
 
 }  // namespace

@@ -351,37 +351,48 @@ void AttendanceDb::give_every_table_its_rules() {
   const auto tables = read_rows(db_.get(),
                                 "SELECT name FROM sqlite_master WHERE type = 'table' AND "
                                 "name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
-  for (const auto& row : tables) {
-    const std::string& table = row[0];
-    // Objects of the layer, or the triggers it wrote before its objects had their prefix.
-    const std::string prefix(kLayerObjectPrefix);
-    const auto ours =
-        read_rows(db_.get(),
-                  "SELECT 1 FROM sqlite_master WHERE type IN ('trigger', 'index') AND "
-                  "tbl_name = ?1 COLLATE NOCASE AND (substr(name, 1, " +
-                      std::to_string(prefix.size()) + ") = '" + prefix +
-                      "' OR substr(name, 1, 11) = 'vn_numbers_')",
-                  &table);
-    if (!ours.empty()) continue;
-    TableRules rules;
-    rules.table = table;
-    // cid, name, type, notnull, dflt_value, pk
-    for (const auto& column :
-         read_rows(db_.get(), "PRAGMA table_info(" + sqlite_identifier(table) + ")")) {
-      if (column.size() < 6) continue;
-      const JetColumnType type = jet_column_type(column[2]);
-      // The key is numbered by the database.
-      if (type.kind == JetColumnType::Kind::number && column[5] == "0") {
-        rules.number_columns.push_back(column[1]);
-        rules.number_ranges.push_back(type.range);
-      } else if (type.kind == JetColumnType::Kind::text) {
-        if (type.length_limit > 0) rules.text_limits.emplace_back(column[1], type.length_limit);
-        if (column[1] == kNameColumn) rules.name_index = true;
-      }
+  for (const auto& row : tables) give_table_its_rules(row[0]);
+}
+
+void AttendanceDb::give_table_its_rules(const std::string& table) {
+  // Objects of the layer, or the triggers it wrote before its objects had their prefix.
+  const std::string prefix(kLayerObjectPrefix);
+  const auto ours = read_rows(db_.get(),
+                              "SELECT 1 FROM sqlite_master WHERE type IN ('trigger', 'index') AND "
+                              "tbl_name = ?1 COLLATE NOCASE AND (substr(name, 1, " +
+                                  std::to_string(prefix.size()) + ") = '" + prefix +
+                                  "' OR substr(name, 1, 11) = 'vn_numbers_')",
+                              &table);
+  if (!ours.empty()) return;
+  TableRules rules;
+  rules.table = table;
+  // cid, name, type, notnull, dflt_value, pk
+  for (const auto& column :
+       read_rows(db_.get(), "PRAGMA table_info(" + sqlite_identifier(table) + ")")) {
+    if (column.size() < 6) continue;
+    const JetColumnType type = jet_column_type(column[2]);
+    // The key is numbered by the database.
+    if (type.kind == JetColumnType::Kind::number && column[5] == "0") {
+      rules.number_columns.push_back(column[1]);
+      rules.number_ranges.push_back(type.range);
+    } else if (type.kind == JetColumnType::Kind::text) {
+      if (type.length_limit > 0) rules.text_limits.emplace_back(column[1], type.length_limit);
+      if (column[1] == kNameColumn) rules.name_index = true;
     }
-    // A file that cannot be written keeps its tables as they are; writes to it fail anyway.
-    if (!rules.empty()) all_or_nothing([&] { return install_table_rules(rules); });
   }
+  // A file that cannot be written keeps its tables as they are; writes to it fail anyway.
+  if (!rules.empty()) all_or_nothing([&] { return install_table_rules(rules); });
+}
+
+void AttendanceDb::add_value_rules(std::string_view table) {
+  std::lock_guard lock(mutex_);
+  if (!db_) return;
+  const std::string name(table);
+  const auto found = read_rows(db_.get(),
+                               "SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                               "name = ?1 COLLATE NOCASE",
+                               &name);
+  if (!found.empty() && !is_reserved_table_name(found[0][0])) give_table_its_rules(found[0][0]);
 }
 
 bool AttendanceDb::table_name_unavailable(std::string_view name) const {

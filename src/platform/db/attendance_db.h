@@ -124,6 +124,10 @@ class AttendanceDb {
   bool commit_transaction();
   void rollback_transaction();
 
+  // Gives the table the value rules db_open gives every table it finds, when it lacks them: a
+  // table another program made while this connection was open. Nothing when none is open.
+  void add_value_rules(std::string_view table);
+
   // True when no table of this name can be made in the open file although Jet could make one:
   // a reserved name, or one that an index of the file holds (the layer's own in files written
   // before its objects had their prefix).
@@ -146,6 +150,7 @@ class AttendanceDb {
   bool create_table(const TranslatedSql& translated, const std::vector<std::string>& params);
   bool install_table_rules(const TableRules& rules);
   void give_every_table_its_rules();
+  void give_table_its_rules(const std::string& table);
   bool all_or_nothing(const std::function<bool()>& body);
   std::string unused_schema_name(const std::string& base);
   void note_error();

@@ -48,9 +48,25 @@ QMessageBox::Icon qt_icon(int icon) {
   }
 }
 
-QStringList message_buttons(bool yes_no) {
-  if (yes_no) return {QStringLiteral("是(&Y)"), QStringLiteral("否(&N)")};
-  return {QStringLiteral("确定")};
+// The buttons of a message box, in order: what each is, its caption and the code it reports.
+struct MessageButton {
+  QMessageBox::StandardButton button;
+  const char* caption;
+  int code;
+};
+
+std::vector<MessageButton> message_buttons(bool yes_no, bool with_cancel) {
+  if (!yes_no) return {{QMessageBox::Ok, "确定", kButtonOk}};
+  std::vector<MessageButton> buttons = {{QMessageBox::Yes, "是(&Y)", kButtonYes},
+                                        {QMessageBox::No, "否(&N)", kButtonNo}};
+  if (with_cancel) buttons.push_back({QMessageBox::Cancel, "取消", kButtonCancel});
+  return buttons;
+}
+
+QStringList captions_of(const std::vector<MessageButton>& buttons) {
+  QStringList captions;
+  for (const MessageButton& b : buttons) captions << QString::fromUtf8(b.caption);
+  return captions;
 }
 
 // Room a window manager's title bar takes beside the title text: its icon and three buttons.
@@ -131,11 +147,16 @@ class InputBoxDialog : public QDialog {
 
 }  // namespace
 
-int message_box(const QString& text, const QString& title, int icon, bool yes_no) {
+namespace {
+
+// Esc and the close box press the last button: OK, No or Cancel.
+int show_message_box(const QString& text, const QString& title, int icon, bool yes_no,
+                     bool with_cancel) {
+  const std::vector<MessageButton> buttons = message_buttons(yes_no, with_cancel);
   if (!on_gui_thread()) {
-    int button = kButtonOk;
-    run_on_gui_thread([&] { button = message_box(text, title, icon, yes_no); });
-    return button;
+    int pressed = buttons.back().code;
+    run_on_gui_thread([&] { pressed = show_message_box(text, title, icon, yes_no, with_cancel); });
+    return pressed;
   }
   if (responder()) {
     ModalRequest request;
@@ -144,26 +165,31 @@ int message_box(const QString& text, const QString& title, int icon, bool yes_no
     request.title = shown_title(title);
     request.icon = icon;
     request.yes_no = yes_no;
-    request.buttons = message_buttons(yes_no);
+    request.buttons = captions_of(buttons);
     return responder()(request).button;
   }
   QString shown = text;
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   QMessageBox box(qt_icon(icon), shown_title(title), shown, QMessageBox::NoButton, dialog_parent());
-  const QStringList captions = message_buttons(yes_no);
-  if (yes_no) {
-    box.addButton(QMessageBox::Yes)->setText(captions[0]);
-    box.addButton(QMessageBox::No)->setText(captions[1]);
-    box.setDefaultButton(QMessageBox::Yes);
-    box.setEscapeButton(QMessageBox::No);
-  } else {
-    box.addButton(QMessageBox::Ok)->setText(captions[0]);
-    box.setEscapeButton(QMessageBox::Ok);
-  }
+  for (const MessageButton& b : buttons)
+    box.addButton(b.button)->setText(QString::fromUtf8(b.caption));
+  if (buttons.size() > 1) box.setDefaultButton(buttons.front().button);
+  box.setEscapeButton(buttons.back().button);
   fit_title(box);
   box.exec();
-  if (!yes_no) return kButtonOk;
-  return box.clickedButton() == box.button(QMessageBox::Yes) ? kButtonYes : kButtonNo;
+  for (const MessageButton& b : buttons)
+    if (box.clickedButton() == box.button(b.button)) return b.code;
+  return buttons.back().code;
+}
+
+}  // namespace
+
+int message_box(const QString& text, const QString& title, int icon, bool yes_no) {
+  return show_message_box(text, title, icon, yes_no, false);
+}
+
+int message_box_yes_no_cancel(const QString& text, const QString& title, int icon) {
+  return show_message_box(text, title, icon, true, true);
 }
 
 bool input_box(const QString& prompt, const QString& title, const QString& initial, int mode,

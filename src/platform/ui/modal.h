@@ -47,6 +47,11 @@ enum class FileDialogKind { open, save };
 int message_box(const QString& text, const QString& title = QString(), int icon = kIconNone,
                 bool yes_no = false);
 
+// Asks a question with the buttons 是, 否 and 取消; returns kButtonYes, kButtonNo or
+// kButtonCancel (Esc and the close box too). An empty title shows kDefaultTitle.
+int message_box_yes_no_cancel(const QString& text, const QString& title = QString(),
+                              int icon = kIconQuestion);
+
 // Asks for one line of text. OK stores the text in out and returns true; Cancel leaves out
 // alone and returns false. Modes: kInputText, kInputInteger (digits and "-" typed),
 // kInputDecimal ("-", "." and digits typed), kInputPassword.
@@ -108,7 +113,8 @@ using ModalResponderFn = std::function<ModalAnswer(const ModalRequest&)>;
 ModalResponderFn set_modal_responder(ModalResponderFn fn);
 
 // A responder with queued answers for the lifetime of the object. Requests with no answer
-// left get the declining one: OK (or No for Yes/No), Cancel, no file, the window closed.
+// left get the declining one: OK (or No for Yes/No and Yes/No/Cancel), Cancel, no file, the
+// window closed.
 class ModalResponder {
  public:
   ModalResponder();

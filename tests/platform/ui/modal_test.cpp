@@ -216,6 +216,34 @@ TEST(RealDialogs, ClosingAYesNoBoxAnswersNo) {
   EXPECT_EQ(message_box(QStringLiteral("确定吗？"), QString(), kIconWarning, true), kButtonNo);
 }
 
+TEST(RealDialogs, AYesNoCancelBoxAnswersItsThreeButtonsAndEscapeCancels) {
+  const std::pair<std::optional<QString>, int> cases[] = {
+      {QStringLiteral("是(&Y)"), kButtonYes},
+      {QStringLiteral("否(&N)"), kButtonNo},
+      {QStringLiteral("取消"), kButtonCancel},
+      {std::nullopt, kButtonCancel},  // Esc
+  };
+  for (const auto& [press, expected] : cases) {
+    QString seen_title;
+    int buttons = 0;
+    testing::when_modal_shown([&, press = press](QWidget* w) {
+      seen_title = w->windowTitle();
+      buttons = static_cast<int>(w->findChildren<QAbstractButton*>().size());
+      if (!press) {
+        QTest::keyClick(w, Qt::Key_Escape);
+        return;
+      }
+      QAbstractButton* button = button_captioned(w, *press);
+      ASSERT_NE(button, nullptr) << press->toStdString();
+      button->click();
+    });
+    EXPECT_EQ(message_box_yes_no_cancel(QStringLiteral("保存吗？"), QStringLiteral("询问：")),
+              expected);
+    EXPECT_EQ(seen_title, QStringLiteral("询问："));
+    EXPECT_EQ(buttons, 3);
+  }
+}
+
 TEST(RealDialogs, InputBoxModesLimitWhatCanBeTyped) {
   struct Case {
     int mode;
