@@ -28,17 +28,12 @@ void MainWindow::on_main_menu_open_database_chosen() {
   AdminLoginResult login;
   load_window<AdminLoginWindow>(this, true, context_, chosen, login);
   if (login.login_cancelled == 1) return;
+  const auto refuse = [] { message_box(QStringLiteral("打开失败"), QString(), kIconWarning); };
   std::vector<std::string> tables;
   // Reads the file on a connection of its own, which proves the password first.
-  if (!list_schema_tables(chosen, login.login_password, tables)) {
-    message_box(QStringLiteral("打开失败"), QString(), kIconWarning);
-    return;
-  }
+  if (!list_schema_tables(chosen, login.login_password, tables)) return refuse();
   if (!tables.empty() && !settle_free_table_edits()) return;
-  if (!open_logged_in_database(context_, chosen, login)) {
-    message_box(QStringLiteral("打开失败"), QString(), kIconWarning);
-    return;
-  }
+  if (!open_logged_in_database(context_, chosen, login)) return refuse();
   // The opened file is current for this run only: dangqianku is not written.
   context_.current_database_path = chosen;
   if (tables.empty()) return;
