@@ -6,9 +6,7 @@
 #include "dialogs/admin_login_window.h"
 #include "platform/ui/modal.h"
 #include "session/program_context.h"
-#include "settings/remembered_passwords.h"
 #include "sheets/backups.h"
-#include "sheets/database_file.h"
 #include "sheets/sheet_view.h"
 #include "ui_restore_backup_window.h"
 
@@ -64,17 +62,14 @@ void RestoreBackupWindow::on_restore_backup_restore_button_clicked() {
   for (const BackupChoice& choice : choices) {
     if (!choice.radio->isChecked()) continue;
     const std::string made_at = backup_time_text(context_, choice.kind);
-    // The login window remembers what it is given; a password that opened nothing must not
-    // take the place of the one remembered for the database that stays.
-    const std::string login_key = database_base_name(kDefaultDatabaseName);
-    const std::string remembered = read_remembered_password(context_.settings_path, login_key);
-    bool asked = false;
-    const RestoreResult result = restore_backup(context_, choice.kind, [&] {
-      asked = true;
-      return ask_backup_password();
-    });
-    if (asked && result != RestoreResult::restored)
-      write_remembered_password(context_.settings_path, login_key, remembered);
+    AdminLoginResult backup_login;
+    const RestoreResult result =
+        restore_backup(context_, choice.kind, [&] { return ask_backup_password(backup_login); });
+    // A password typed for the backup is remembered (or one forgotten) only once it opened the
+    // restored file: one that opened nothing must not replace the one of the database that stays.
+    if (result == RestoreResult::restored && backup_login.login_cancelled == 0)
+      store_login_password(context_.settings_path,
+                           context_.program_file(std::string(kDefaultDatabaseName)), backup_login);
     switch (result) {
       case RestoreResult::restored:
         break;
@@ -101,10 +96,9 @@ void RestoreBackupWindow::on_restore_backup_restore_button_clicked() {
   }
 }
 
-std::optional<std::string> RestoreBackupWindow::ask_backup_password() {
+std::optional<std::string> RestoreBackupWindow::ask_backup_password(AdminLoginResult& login) {
   message_box(QStringLiteral("所选备份用已知的密码打不开，请输入它的密码"), QString(),
               kIconWarning);
-  AdminLoginResult login;
   load_window<AdminLoginWindow>(this, true, context_,
                                 context_.program_file(std::string(kDefaultDatabaseName)), login);
   if (login.login_cancelled != 0) return std::nullopt;
