@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "dialogs/choice_box_window.h"
-#include "platform/db/attendance_db.h"
 #include "platform/profile/profile.h"
 #include "platform/text/text.h"
 #include "platform/ui/control_events.h"
@@ -25,7 +24,7 @@
 #include "settings/settings_file.h"
 #include "sheets/add_hours.h"
 #include "sheets/record_texts.h"
-#include "sheets/sheet_schema.h"
+#include "sheets/sheet_query.h"
 #include "sheets/time_ranges.h"
 #include "ui_add_hours_window.h"
 
@@ -155,12 +154,8 @@ AddHoursWindow::~AddHoursWindow() = default;
 void AddHoursWindow::on_add_hours_created() {
   add_hours_filling_ = 1;
   // In record order: each employee stands where its first record does.
-  AttendanceDb& db = context_.attendance_db;
-  const RecordSet rs = db.db_query("select " + column_identifier(sheet_field::name) + " from " +
-                                   bracketed_identifier(context_.sheet.current_table) +
-                                   " order by " + column_identifier(sheet_field::id));
-  std::vector<std::string> names;
-  for (; !db.at_end(rs); db.move_next(rs)) names.push_back(db.field(rs, 1).to_text());
+  const std::vector<std::string> names =
+      query_name_items(context_.attendance_db, context_.sheet.current_table);
   for (const std::string& name : distinct_employees(names))
     list_view_append(employee_list, QString::fromStdString(name));
 

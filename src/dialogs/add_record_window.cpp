@@ -4,9 +4,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "dialogs/date_combos.h"
 #include "platform/text/clock.h"
 #include "platform/ui/control_events.h"
+#include "platform/ui/date_combos.h"
 #include "platform/ui/edit_box.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/skin_roles.h"

@@ -4,8 +4,8 @@
 #include <QPushButton>
 
 #include "dialogs/add_record_window.h"
-#include "dialogs/date_combos.h"
 #include "platform/text/clock.h"
+#include "platform/ui/date_combos.h"
 #include "sheets/record_commands.h"
 #include "ui_delete_records_window.h"
 

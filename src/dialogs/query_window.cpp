@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "dialogs/date_combos.h"
 #include "platform/text/clock.h"
+#include "platform/ui/date_combos.h"
 #include "session/program_context.h"
 #include "sheets/sheet_query.h"
 #include "ui_query_window.h"

@@ -7,6 +7,7 @@
 
 #include "platform/db/jet_sql.h"
 #include "sheets/record_texts.h"
+#include "sheets/sheet_query.h"
 #include "sheets/sheet_schema.h"
 
 namespace vn {
@@ -223,14 +224,6 @@ std::string exclusion_text(std::string_view excluded_box) {
 
 bool is_excluded(std::string_view exclusion, std::string_view name) {
   return ascii_case_key(exclusion).find(" " + ascii_case_key(name) + " ") != std::string::npos;
-}
-
-std::vector<std::string> distinct_employees(const std::vector<std::string>& names) {
-  std::vector<std::string> out;
-  std::unordered_set<std::string> seen;
-  for (const std::string& name : names)
-    if (seen.insert(employee_key(name)).second) out.push_back(trim_name_blanks(name));
-  return out;
 }
 
 HoursOutcome apply_hours(AttendanceDb& db, std::string_view table, const HoursRequest& request) {

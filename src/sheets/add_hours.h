@@ -74,12 +74,6 @@ std::string exclusion_text(std::string_view excluded_box);
 // records of such a name are the ones the name's condition reaches.
 bool is_excluded(std::string_view exclusion, std::string_view name);
 
-// The names in their order, one per employee, without the blanks around them: names that differ
-// only in those blanks or in ASCII case (as the database compares them) are one, under the
-// spelling met first. apply_hours goes through the listed and selected names this way, so a
-// name given twice gets the hours once.
-std::vector<std::string> distinct_employees(const std::vector<std::string>& names);
-
 enum class HoursTarget { all, selected, named };
 
 struct HoursRequest {

@@ -1,6 +1,7 @@
 #include "sheets/sheet_query.h"
 
 #include <array>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/text/text.h"
@@ -57,6 +58,14 @@ std::vector<std::string> query_name_items(AttendanceDb& db, std::string_view tab
     names.push_back(value.to_text());
   }
   return names;
+}
+
+std::vector<std::string> distinct_employees(const std::vector<std::string>& names) {
+  std::vector<std::string> out;
+  std::unordered_set<std::string> seen;
+  for (const std::string& name : names)
+    if (seen.insert(employee_key(name)).second) out.push_back(trim_name_blanks(name));
+  return out;
 }
 
 int run_attendance_query(ProgramContext& context, const QueryBoxes& typed) {

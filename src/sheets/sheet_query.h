@@ -37,6 +37,12 @@ QueryStatement build_query_statement(std::string_view table, const QueryBoxes& b
 // One name per record of the sheet, in the order the records come; empty when the query fails.
 std::vector<std::string> query_name_items(AttendanceDb& db, std::string_view table);
 
+// The names in their order, one per employee, without the blanks around them: names that differ
+// only in those blanks or in ASCII case (as the database compares them) are one, under the
+// spelling met first. Adding hours goes through the listed and selected names this way, so a
+// name given twice gets the hours once; the hours window and the wages list employees so.
+std::vector<std::string> distinct_employees(const std::vector<std::string>& names);
+
 // The run button: current_query := the statement (also when it fails; empty when a date box
 // holds no number, so that a re-run fails too); the main grid is reset to the attendance
 // layout; the records follow from row 1, then the "总计" row. A failed query or one without

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "platform/text/text.h"
-#include "sheets/add_hours.h"
 #include "sheets/grid_layouts.h"
 #include "sheets/record_texts.h"
 #include "sheets/sheet_query.h"

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "dialogs/date_combos.h"
 #include "platform/profile/profile.h"
 #include "platform/text/clock.h"
 #include "platform/text/text.h"
+#include "platform/ui/date_combos.h"
 #include "platform/ui/edit_box.h"
 #include "platform/ui/modal.h"
 #include "session/program_context.h"

@@ -142,6 +142,15 @@ TEST_F(AddHoursWindowTest, OpensWithEachNameOnceAndTheRememberedBoxesWithoutWrit
   EXPECT_EQ(window->employee_list->topLevelItemCount(), 4);
 }
 
+TEST_F(AddHoursWindowTest, EmployeesStandInTheOrderOfTheirFirstRecordsKeys) {
+  for (const char* name : {"张三", "李四", "王五"}) sheet.add({.name = name, .date = kOtherDate});
+  // 张三's record is given the highest key: it now comes last, after 王五.
+  ASSERT_TRUE(sheet.db.db_execute("update " + bracketed_identifier(kSheet) +
+                                  " set [ID]=100 where [姓名]='张三'"));
+  ASSERT_NE(open(), nullptr);
+  EXPECT_EQ(list_items(window->employee_list), QStringList({"李四", "王五", "张三"}));
+}
+
 TEST_F(AddHoursWindowTest, EveryChangeOfTheFourBoxesIsRemembered) {
   open();
   window->regular_hours_box->clear();

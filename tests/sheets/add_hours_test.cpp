@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "sheets/add_hours.h"
+#include "sheets/sheet_query.h"
 #include "support/crash_rounds.h"
 #include "support/hours_sheet.h"
 
@@ -260,8 +261,6 @@ TEST(ApplyHours, AnEmptyNumberBoxIsZeroAndOneWithoutANumberIsNamed) {
 }
 
 TEST(ApplyHours, AnEmployeeStoredWithBlanksAroundTheNameIsOneEmployee) {
-  EXPECT_EQ(distinct_employees({"周杰 ", "李四", "周杰", "　周杰", "Tom", "tom　"}),
-            (std::vector<std::string>{"周杰", "李四", "Tom"}));
   for (const HoursTarget target : {HoursTarget::all, HoursTarget::selected, HoursTarget::named}) {
     HoursSheet sheet;
     sheet.add({.name = "周杰 ", .date = kDate, .regular = "1"});

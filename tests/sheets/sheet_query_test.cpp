@@ -41,6 +41,11 @@ TEST(QueryStatement, ConditionInBoxOrderWithQuotedNameAndNumericDates) {
   }
 }
 
+TEST(DistinctEmployees, NamesThatDifferOnlyInBlanksOrAsciiCaseAreOneUnderTheFirstSpelling) {
+  EXPECT_EQ(distinct_employees({"周杰 ", "李四", "周杰", "　周杰", "Tom", "tom　"}),
+            (std::vector<std::string>{"周杰", "李四", "Tom"}));
+}
+
 class Query : public testing::SheetFixture {
  protected:
   int run(const std::string& name, const std::string& year = "", const std::string& month = "",

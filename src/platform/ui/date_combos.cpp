@@ -1,4 +1,4 @@
-#include "dialogs/date_combos.h"
+#include "platform/ui/date_combos.h"
 
 #include <QComboBox>
 

@@ -1,4 +1,4 @@
-// The year, month and day combos the record, query and wage windows share.
+// The year, month and day combos of the windows that ask for a date.
 #pragma once
 
 class QComboBox;
