@@ -55,8 +55,7 @@ std::string fetch_update_info(UpdateSession& session, const std::string& current
   // The window belongs to the GUI thread, which also reads the result after it.
   run_on_gui_thread([&session, &result] {
     load_window<UpdateWindow>(nullptr, true, session);
-    std::lock_guard lock(session.update_mutex);
-    if (session.update_applied == 1) result = session.update_newest_version;
+    result = session.applied_version();
   });
   return result;
 }

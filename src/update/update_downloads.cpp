@@ -16,21 +16,13 @@
 namespace vn {
 namespace {
 
-DownloadEngine& engine_locked(UpdateSession& session) {
-  auto* engine = dynamic_cast<DownloadEngine*>(session.download_object.get());
+DownloadEngine& engine_of(std::unique_ptr<DownloadObject>& download_object) {
+  auto* engine = dynamic_cast<DownloadEngine*>(download_object.get());
   if (!engine) {
-    session.download_object = std::make_unique<DownloadEngine>();
-    engine = static_cast<DownloadEngine*>(session.download_object.get());
+    download_object = std::make_unique<DownloadEngine>();
+    engine = static_cast<DownloadEngine*>(download_object.get());
   }
   return *engine;
-}
-
-// Starts next_download_thread; the thread it replaces has finished its start already.
-void start_next_thread_locked(UpdateSession& session, std::unique_lock<std::mutex>& lock) {
-  std::thread previous = std::move(session.chain.next_thread);
-  session.chain.next_thread = std::thread(next_download_thread, std::ref(session));
-  lock.unlock();
-  if (previous.joinable()) previous.join();
 }
 
 // A file whose signature or download cannot be trusted: what arrived of it goes, and the
@@ -41,72 +33,77 @@ void drop_current_file(const std::string& program_folder, const std::string& nam
   std::filesystem::remove(update_download_path(program_folder, name), ec);
 }
 
-int stopped_locked(UpdateSession& session) {
-  session.chain.under_way = false;
+}  // namespace
+
+// Starts next_download_thread; the thread it replaces has finished its start already.
+void UpdateSession::start_next_thread(Lock& lock) {
+  std::thread previous = std::move(chain_.next_thread);
+  chain_.next_thread = std::thread(&UpdateSession::next_download_thread, this);
+  lock.unlock();
+  if (previous.joinable()) previous.join();
+}
+
+int UpdateSession::stopped() {
+  chain_.under_way = false;
   return 0;
 }
 
 // The chain stops at a file refused, unless it was ended meanwhile: the window hears of it
 // (the handler runs under the lock, so the window cannot go while it runs), and what the chain
 // left in the program folder goes.
-int refused(UpdateSession& session, std::unique_lock<std::mutex>& lock) {
-  DownloadChain& chain = session.chain;
-  chain.under_way = false;
-  if (chain.ended) return 0;
-  if (chain.refused_handler) chain.refused_handler();
-  const std::vector<std::string> names = session.update_file_list;
+int UpdateSession::refused(Lock& lock) {
+  chain_.under_way = false;
+  if (chain_.ended) return 0;
+  if (chain_.refused_handler) chain_.refused_handler();
+  const std::vector<std::string> names = offer_.file_list;
   lock.unlock();
-  remove_update_leftovers(session.environment().program_folder, names);
+  remove_update_leftovers(environment().program_folder, names);
   return 0;
 }
 
-int handle_notification(UpdateSession& session, int type, std::int64_t value) {
-  DownloadChain& chain = session.chain;
-  std::unique_lock lock(session.update_mutex);
-  if (chain.ended) return 0;
+int UpdateSession::handle_notification(int type, std::int64_t value) {
+  Lock lock(update_mutex_);
+  if (chain_.ended) return 0;
   if (type == kDownloadSizeKnown) {
-    if (!chain.signature_next) session.download_total_size = static_cast<double>(value);
+    if (!chain_.signature_next) download_.total_size = static_cast<double>(value);
     return 0;
   }
   if (type != kDownloadEnded) return 0;
-  if (chain.signature_next) {
+  if (chain_.signature_next) {
     // The signature says how large the file may be before a byte of it is fetched; one that
     // does not bind this file to this release ends the chain here.
-    const std::string name = session.update_file_name;
-    const std::string version = session.update_newest_version;
+    const std::string name = download_.file.name;
+    const std::string version = offer_.newest_version;
     lock.unlock();
-    const UpdateEnvironment environment = session.environment();
-    const std::optional<UpdateSignature> signature =
-        read_update_signature(update_signature_path(environment.program_folder, name),
-                              environment.public_key, name, version);
-    if (!signature) drop_current_file(environment.program_folder, name);
+    const UpdateEnvironment setup = environment();
+    const std::optional<UpdateSignature> signature = read_update_signature(
+        update_signature_path(setup.program_folder, name), setup.public_key, name, version);
+    if (!signature) drop_current_file(setup.program_folder, name);
     lock.lock();
-    if (!signature) return refused(session, lock);
-    if (chain.ended) return stopped_locked(session);
-    chain.signed_size = signature->size;
-    chain.signature_next = false;
-    start_next_thread_locked(session, lock);
+    if (!signature) return refused(lock);
+    if (chain_.ended) return stopped();
+    chain_.signed_size = signature->size;
+    chain_.signature_next = false;
+    start_next_thread(lock);
     return 0;
   }
-  if (session.update_file_index < session.update_last_index) {
+  if (download_.file_index < download_.last_index) {
     lock.unlock();
-    const bool installed = install_update_file(session);
+    const bool installed = install_update_file(*this);
     lock.lock();
     // A file that fails its check stops the chain.
-    if (!installed) return refused(session, lock);
-    if (chain.ended) return stopped_locked(session);
-    ++chain.installed;
-    ++session.update_file_index;
-    chain.signature_next = true;
-    start_next_thread_locked(session, lock);
+    if (!installed) return refused(lock);
+    if (chain_.ended) return stopped();
+    ++chain_.installed;
+    ++download_.file_index;
+    chain_.signature_next = true;
+    start_next_thread(lock);
     return 0;
   }
-  chain.under_way = false;
-  if (chain.last_handler) chain.last_handler();
+  chain_.under_way = false;
+  if (chain_.last_handler) chain_.last_handler();
   return 0;
 }
-
-}  // namespace
 
 std::string update_download_path(const std::string& program_folder, const std::string& name) {
   return program_folder + "/" + name + ".tmp";
@@ -116,46 +113,46 @@ std::string update_signature_path(const std::string& program_folder, const std::
   return program_folder + "/" + name + ".minisig.tmp";
 }
 
-void start_update_downloads(UpdateSession& session) {
+void UpdateSession::start_downloads() {
   {
-    std::lock_guard lock(session.update_mutex);
-    session.chain.ended = false;
-    session.chain.started = true;
-    session.chain.under_way = true;
-    session.chain.installed = 0;
-    session.chain.signature_next = true;
-    session.update_file_index = 1;
-    session.update_last_index = static_cast<int>(session.update_file_list.size());
+    std::lock_guard lock(update_mutex_);
+    chain_.ended = false;
+    chain_.started = true;
+    chain_.under_way = true;
+    chain_.installed = 0;
+    chain_.signature_next = true;
+    download_.file_index = 1;
+    download_.last_index = static_cast<int>(offer_.file_list.size());
   }
-  download_next_update_file(session);
+  download_next_file();
 }
 
-void download_next_update_file(UpdateSession& session) {
-  const DownloadChain& chain = session.chain;
-  const UpdateEnvironment environment = session.environment();
+// Starts the download of the file at the file index: its signature, then the file.
+void UpdateSession::download_next_file() {
+  const UpdateEnvironment setup = environment();
   DownloadTask task;
   DownloadEngine* engine = nullptr;
   {
-    std::unique_lock lock(session.update_mutex);
-    if (chain.ended) {
-      stopped_locked(session);
+    Lock lock(update_mutex_);
+    if (chain_.ended) {
+      stopped();
       return;
     }
-    if (session.update_file_index < 1 ||
-        session.update_file_index > static_cast<int>(session.update_file_list.size())) {
-      refused(session, lock);
+    if (download_.file_index < 1 ||
+        download_.file_index > static_cast<int>(offer_.file_list.size())) {
+      refused(lock);
       return;
     }
-    session.update_file_name =
-        session.update_file_list[static_cast<std::size_t>(session.update_file_index) - 1];
+    std::string& name = download_.file.name;
+    name = offer_.file_list[static_cast<std::size_t>(download_.file_index) - 1];
     // Whatever the page says, an update writes no other names.
-    if (!is_update_file_name(session.update_file_name)) {
-      refused(session, lock);
+    if (!is_update_file_name(name)) {
+      refused(lock);
       return;
     }
     // The server knows the names in GBK; they go into the address as they stand.
-    const std::string address = session.update_base_address + utf8_to_gbk(session.update_file_name);
-    DownloadTask& t = session.download_task;
+    const std::string address = offer_.base_address + utf8_to_gbk(name);
+    DownloadTask& t = download_.task;
     t.flags = 4096;
     t.connections = 1;
     t.connect_timeout_ms = 5000;
@@ -164,82 +161,71 @@ void download_next_update_file(UpdateSession& session) {
     t.stop_wait_ms = 1000;
     t.receive_block = 10240;
     // The session stops its engine before it goes: no notification outlives it.
-    t.notify = [&session](int type, std::int64_t value) {
-      download_notify_callback(session, type, value);
-    };
-    if (chain.signature_next) {
+    t.notify = [this](int type, std::int64_t value) { handle_download_notification(type, value); };
+    if (chain_.signature_next) {
       t.url = address + ".minisig";
-      t.target_file = update_signature_path(environment.program_folder, session.update_file_name);
+      t.target_file = update_signature_path(setup.program_folder, name);
       t.max_bytes = static_cast<std::int64_t>(kMaxSignatureBytes);
     } else {
-      session.download_temp_path =
-          update_download_path(environment.program_folder, session.update_file_name);
-      session.download_total_size = 0;
+      download_.file.temp_path = update_download_path(setup.program_folder, name);
+      download_.total_size = 0;
       t.url = address;
-      t.target_file = session.download_temp_path;
-      t.max_bytes = chain.signed_size;
+      t.target_file = download_.file.temp_path;
+      t.max_bytes = chain_.signed_size;
     }
     task = t;
-    engine = &engine_locked(session);
+    engine = &engine_of(download_object_);
   }
   // Outside the lock: the engine may wait for the previous task's last notification.
   if (engine->start(task)) return;
-  std::unique_lock lock(session.update_mutex);
-  refused(session, lock);
+  Lock lock(update_mutex_);
+  refused(lock);
 }
 
-void next_download_thread(UpdateSession& session) {
+// Body of the short-lived thread that starts the next download.
+void UpdateSession::next_download_thread() {
   // Nothing may leave a thread: a start that fails for want of memory is an update refused.
   try {
-    download_next_update_file(session);
+    download_next_file();
   } catch (...) {
-    std::unique_lock lock(session.update_mutex);
-    refused(session, lock);
+    Lock lock(update_mutex_);
+    refused(lock);
   }
 }
 
-int download_notify_callback(UpdateSession& session, int type, std::int64_t value) {
-  return handle_download_notification(session, type, value);
-}
-
-int handle_download_notification(UpdateSession& session, int type, std::int64_t value) {
+int UpdateSession::handle_download_notification(int type, std::int64_t value) {
   try {
-    return handle_notification(session, type, value);
+    return handle_notification(type, value);
   } catch (...) {
     // Out of memory or threads: the update is refused, and what arrived of it goes.
     try {
-      std::string name;
-      {
-        std::lock_guard lock(session.update_mutex);
-        name = session.update_file_name;
-      }
-      drop_current_file(session.environment().program_folder, name);
-      std::unique_lock lock(session.update_mutex);
-      refused(session, lock);
+      drop_current_file(environment().program_folder, current_file().name);
+      Lock lock(update_mutex_);
+      refused(lock);
     } catch (...) {
     }
     return 0;
   }
 }
 
-void set_last_download_handler(UpdateSession& session, std::function<void()> handler) {
-  std::lock_guard lock(session.update_mutex);
-  session.chain.last_handler = std::move(handler);
+void UpdateSession::set_last_download_handler(std::function<void()> handler) {
+  std::lock_guard lock(update_mutex_);
+  chain_.last_handler = std::move(handler);
 }
 
-void set_refused_handler(UpdateSession& session, std::function<void()> handler) {
-  std::lock_guard lock(session.update_mutex);
-  session.chain.refused_handler = std::move(handler);
+void UpdateSession::set_refused_handler(std::function<void()> handler) {
+  std::lock_guard lock(update_mutex_);
+  chain_.refused_handler = std::move(handler);
 }
 
-int update_files_installed(UpdateSession& session) {
-  std::lock_guard lock(session.update_mutex);
-  return session.chain.installed;
+int UpdateSession::files_installed() const {
+  std::lock_guard lock(update_mutex_);
+  return chain_.installed;
 }
 
-bool update_downloads_under_way(UpdateSession& session) {
-  std::lock_guard lock(session.update_mutex);
-  return session.chain.under_way;
+bool UpdateSession::downloads_under_way() const {
+  std::lock_guard lock(update_mutex_);
+  return chain_.under_way;
 }
 
 int progress_percent(double received, double total) {
@@ -248,17 +234,17 @@ int progress_percent(double received, double total) {
   return static_cast<int>(std::clamp(percent, 0L, 100L));
 }
 
-int update_progress_percent(UpdateSession& session) {
+int UpdateSession::progress_percent() const {
   double total = 0;
   std::int64_t received = 0;
   {
-    std::lock_guard lock(session.update_mutex);
-    if (session.chain.signature_next) return 0;
-    total = session.download_total_size;
-    if (auto* engine = dynamic_cast<DownloadEngine*>(session.download_object.get()))
+    std::lock_guard lock(update_mutex_);
+    if (chain_.signature_next) return 0;
+    total = download_.total_size;
+    if (auto* engine = dynamic_cast<DownloadEngine*>(download_object_.get()))
       received = engine->bytes_received();
   }
-  return progress_percent(static_cast<double>(received), total);
+  return vn::progress_percent(static_cast<double>(received), total);
 }
 
 }  // namespace vn

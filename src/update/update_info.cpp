@@ -127,16 +127,8 @@ bool take_update_offer(UpdateSession& session, std::string_view page,
       std::filesystem::path(session.environment().program_file).filename().string();
   const UpdateInfo info = parse_update_info(page, current_version, program_name);
   if (!info.readable) return false;
-  std::lock_guard lock(session.update_mutex);
-  session.update_newest_version = info.newest_version;
   if (info.fifth_field) fifth_field = *info.fifth_field;
-  if (!info.offered) return false;
-  session.update_file_list = info.file_list;
-  if (info.auto_start) session.update_auto_start = *info.auto_start;
-  if (info.notes) session.update_notes = *info.notes;
-  session.update_base_address = base_address;
-  session.update_window_title = window_title;
-  return true;
+  return session.take_offer(info, base_address, window_title);
 }
 
 }  // namespace vn

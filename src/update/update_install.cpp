@@ -42,21 +42,10 @@ bool move_over(const fs::path& source, const fs::path& target) {
   return !ec;
 }
 
-struct CurrentFile {
-  std::string name;
-  std::string temp_path;
-  std::string version;  // the version the update offers
-};
-
-CurrentFile current_file(UpdateSession& session) {
-  std::lock_guard lock(session.update_mutex);
-  return {session.update_file_name, session.download_temp_path, session.update_newest_version};
-}
-
 // The check every downloaded file passes before it is used: a plain name that an update may
 // write, and the publisher's signature of exactly this file in this release. A failing file is
 // deleted.
-bool check_downloaded_file(const UpdateEnvironment& environment, const CurrentFile& file) {
+bool check_downloaded_file(const UpdateEnvironment& environment, const UpdateCurrentFile& file) {
   const std::string signature_path = update_signature_path(environment.program_folder, file.name);
   bool good = is_update_file_name(file.name) &&
               file.temp_path == update_download_path(environment.program_folder, file.name);
@@ -95,7 +84,8 @@ struct FromArchive {
 // Unpacks the last archive (still "<name>.tmp") through a fresh lsml: only what this archive
 // holds is there. Its files at the top move into the program folder in one rename each, the
 // program as "<program name>.tmp" once it holds exactly the archive's bytes of it.
-FromArchive take_files_from_archive(const UpdateEnvironment& environment, const CurrentFile& file,
+FromArchive take_files_from_archive(const UpdateEnvironment& environment,
+                                    const UpdateCurrentFile& file,
                                     const std::string& program_name) {
   FromArchive result;
   const fs::path folder = environment.program_folder;
@@ -202,7 +192,7 @@ void remove_update_leftovers(const std::string& program_folder,
 
 bool install_update_file(UpdateSession& session) {
   const UpdateEnvironment environment = session.environment();
-  const CurrentFile file = current_file(session);
+  const UpdateCurrentFile file = session.current_file();
   if (!check_downloaded_file(environment, file)) return false;
   const std::string target = environment.program_folder + "/" + file.name;
   if (!ends_in_zip(file.name)) {
@@ -227,7 +217,7 @@ bool install_update_file(UpdateSession& session) {
 FinalInstall install_last_update_file(UpdateSession& session) {
   FinalInstall result;
   const UpdateEnvironment environment = session.environment();
-  const CurrentFile file = current_file(session);
+  const UpdateCurrentFile file = session.current_file();
   const std::string program_name = fs::path(environment.program_file).filename().string();
   if (!check_downloaded_file(environment, file)) {
     result.status = FinalInstallStatus::check_failed;
@@ -244,8 +234,7 @@ FinalInstall install_last_update_file(UpdateSession& session) {
         taken.status == FinalInstallStatus::no_room)
       result.archive_name = file.name;
     if (!new_program.empty()) {
-      std::lock_guard lock(session.update_mutex);
-      session.update_file_name = program_name;
+      session.set_current_file(program_name, file.temp_path);
     }
   } else if (can_be_last_file(file.name, program_name)) {
     result.status = FinalInstallStatus::script_written;

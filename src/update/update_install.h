@@ -29,10 +29,10 @@ void remove_update_leftovers(const std::string& program_folder,
                              const std::vector<std::string>& names = {},
                              const std::string& keep = {});
 
-// Every file but the last (the session's update_file_name, downloaded to its
-// download_temp_path): checks it against the publisher's signature for this release; a file
-// that fails is deleted and false returned, and so is an archive that would write a name an
-// update may not write, whose entries would not fit on the disk, or that cannot be unpacked.
+// Every file but the last (the session's current file, downloaded to its temporary path):
+// checks it against the publisher's signature for this release; a file that fails is deleted
+// and false returned, and so is an archive that would write a name an update may not write,
+// whose entries would not fit on the disk, or that cannot be unpacked.
 // Otherwise an archive is renamed to its name and unpacked into the program folder (where it
 // stays), and any other file replaces its namesake in one rename; true. The folder and the key
 // are the session's environment.

@@ -81,30 +81,20 @@ bool UpdateWindow::event(QEvent* event) {
 }
 
 void UpdateWindow::on_update_created() {
-  std::lock_guard lock(session_.update_mutex);
-  const std::string caption = session_.update_window_title.empty()
-                                  ? program_file_name(session_) + "——自动更新"
-                                  : session_.update_window_title;
+  const UpdateOffer offer = session_.offer();
+  const std::string caption =
+      offer.window_title.empty() ? program_file_name(session_) + "——自动更新" : offer.window_title;
   setWindowTitle(from_text(caption));
-  version_label->setText(from_text(session_.update_newest_version));
-  if (session_.update_notes.empty()) return;
-  QString notes = from_text(session_.update_notes);
-  if (notes.contains(QStringLiteral("\\n"))) {
-    notes.replace(QStringLiteral("\\n"), QStringLiteral("\r\n"));
-    session_.update_notes = notes.toStdString();
-  }
+  version_label->setText(from_text(offer.newest_version));
+  QString notes = from_text(session_.notes_with_line_breaks());
+  if (notes.isEmpty()) return;
   // The box breaks lines at LF alone.
   notes.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   notes_box->setPlainText(notes);
 }
 
 void UpdateWindow::on_update_first_activated() {
-  bool auto_start = false;
-  {
-    std::lock_guard lock(session_.update_mutex);
-    auto_start = session_.update_auto_start == "1";
-  }
-  if (auto_start) on_update_download_button_clicked();
+  if (session_.offer().auto_start == "1") on_update_download_button_clicked();
 }
 
 void UpdateWindow::on_update_download_button_clicked() {
@@ -112,21 +102,21 @@ void UpdateWindow::on_update_download_button_clicked() {
   progress_bar->setVisible(true);
   progress_timer->start(kProgressInterval);
   // The last download's notification comes on the engine's thread; the timer is set here.
-  set_last_download_handler(session_, [this] {
+  session_.set_last_download_handler([this] {
     QMetaObject::invokeMethod(
         this, [this] { finish_timer->start(kFinishInterval); }, Qt::QueuedConnection);
   });
-  set_refused_handler(session_, [this] {
+  session_.set_refused_handler([this] {
     QMetaObject::invokeMethod(
         this, [this] { show_update_refused(); }, Qt::QueuedConnection);
   });
-  start_update_downloads(session_);
+  session_.start_downloads();
 }
 
 void UpdateWindow::on_update_later_button_clicked() { close(); }
 
 void UpdateWindow::on_update_progress_timer_tick() {
-  progress_bar->setValue(update_progress_percent(session_));
+  progress_bar->setValue(session_.progress_percent());
 }
 
 void UpdateWindow::on_update_finish_timer_tick() {
@@ -138,7 +128,7 @@ void UpdateWindow::show_update_refused() {
   progress_timer->stop();
   progress_bar->setVisible(false);
   download_button->setVisible(false);
-  const int installed = update_files_installed(session_);
+  const int installed = session_.files_installed();
   refusal_label->setText(
       installed == 0
           ? QStringLiteral("更新被拒绝，没有安装任何文件。")
@@ -150,12 +140,8 @@ void UpdateWindow::show_update_refused() {
 void UpdateWindow::on_window_destroyed() { session_.end_downloads(); }
 
 void apply_downloaded_update(UpdateSession& session) {
-  std::vector<std::string> names;
-  {
-    std::lock_guard lock(session.update_mutex);
-    session.update_applied = 1;
-    names = session.update_file_list;
-  }
+  session.set_applied(true);
+  const std::vector<std::string> names = session.offer().file_list;
   const std::string folder = session.environment().program_folder;
   FinalInstall install;
   try {

@@ -78,7 +78,7 @@ class UpdateDownloads : public ::testing::Test {
     std::filesystem::create_directory(program);
     session.set_environment(publisher.environment(program));
     write_bytes(program + "/vornetic", "old program");
-    set_last_download_handler(session, [this] { last_arrived = true; });
+    session.set_last_download_handler([this] { last_arrived = true; });
   }
   void TearDown() override { session.end_downloads(); }
 
@@ -94,13 +94,12 @@ class UpdateDownloads : public ::testing::Test {
     serve(name, file, publisher.sign_release(name, bytes));
   }
   void start(const std::vector<std::string>& names, const std::string& version = "2.0.0.1") {
-    {
-      std::lock_guard lock(session.update_mutex);
-      session.update_newest_version = version;
-      session.update_file_list = names;
-      session.update_base_address = server.base_url() + "/xiaz/";
-    }
-    start_update_downloads(session);
+    UpdateOffer offer;
+    offer.newest_version = version;
+    offer.file_list = names;
+    offer.base_address = server.base_url() + "/xiaz/";
+    session.set_offer(offer);
+    session.start_downloads();
   }
   bool requested(const std::string& target) const {
     for (const std::string& t : server.targets())
@@ -151,16 +150,16 @@ TEST_F(UpdateDownloads, InstallsEachFileInTurnAndHandsTheLastOver) {
                                        "/xiaz/" + utf8_to_gbk("新版.exe")};
   EXPECT_EQ(server.targets(), order);
   {
-    std::lock_guard lock(session.update_mutex);
-    EXPECT_EQ(session.update_file_index, 3);
-    EXPECT_EQ(session.update_last_index, 3);
-    EXPECT_EQ(session.update_file_name, "新版.exe");
-    EXPECT_EQ(session.download_temp_path, file("新版.exe.tmp"));
-    EXPECT_EQ(session.download_total_size, 11.0);
-    EXPECT_EQ(session.download_task.flags, 4096);
-    EXPECT_EQ(session.download_task.connect_timeout_ms, 5000);
-    EXPECT_EQ(session.download_task.receive_timeout_ms, 10000);
-    EXPECT_EQ(session.download_task.receive_block, 10240);
+    const UpdateDownloadState state = session.download_state();
+    EXPECT_EQ(state.file_index, 3);
+    EXPECT_EQ(state.last_index, 3);
+    EXPECT_EQ(state.file.name, "新版.exe");
+    EXPECT_EQ(state.file.temp_path, file("新版.exe.tmp"));
+    EXPECT_EQ(state.total_size, 11.0);
+    EXPECT_EQ(state.task.flags, 4096);
+    EXPECT_EQ(state.task.connect_timeout_ms, 5000);
+    EXPECT_EQ(state.task.receive_timeout_ms, 10000);
+    EXPECT_EQ(state.task.receive_block, 10240);
   }
   EXPECT_EQ(install_last_update_file(session).status, FinalInstallStatus::script_written);
   EXPECT_EQ(root.entries(), std::vector<std::string>{"program"});
@@ -236,8 +235,7 @@ TEST_F(UpdateDownloads, ServesThatCannotBeTrustedEndTheChainWithNothingInstalled
     offer("vornetic", "new program");
     last_arrived = false;
     start({"a.dll", "vornetic"}, c.version);
-    ASSERT_TRUE(testing::wait_until([&] { return !update_downloads_under_way(session); }))
-        << c.what;
+    ASSERT_TRUE(testing::wait_until([&] { return !session.downloads_under_way(); })) << c.what;
     session.end_downloads();
     EXPECT_FALSE(exists(file("a.dll"))) << c.what;
     const std::vector<std::string> asked = server.targets();
@@ -259,10 +257,10 @@ TEST_F(UpdateDownloads, ServesThatCannotBeTrustedEndTheChainWithNothingInstalled
 TEST_F(UpdateDownloads, ShowsProgressOfTheCurrentFileAndStopsWhenEnded) {
   offer("vornetic", std::string(4096, 'p'), true);
   start({"vornetic"});
-  EXPECT_EQ(update_progress_percent(session), 0);
-  ASSERT_TRUE(testing::wait_until([&] { return update_progress_percent(session) == 50; }));
+  EXPECT_EQ(session.progress_percent(), 0);
+  ASSERT_TRUE(testing::wait_until([&] { return session.progress_percent() == 50; }));
   session.end_downloads();
-  EXPECT_EQ(update_progress_percent(session), 0);
+  EXPECT_EQ(session.progress_percent(), 0);
   // The download was abandoned: its end no longer reaches the installation.
   EXPECT_FALSE(last_arrived);
 }
@@ -270,7 +268,7 @@ TEST_F(UpdateDownloads, ShowsProgressOfTheCurrentFileAndStopsWhenEnded) {
 TEST_F(UpdateDownloads, AFailedDownloadStillEndsAndIsCaughtByTheCheck) {
   // Nothing is served: every download ends with an error and the check deletes what is left.
   start({"a.dll", "vornetic"});
-  ASSERT_TRUE(testing::wait_until([&] { return !update_downloads_under_way(session); }));
+  ASSERT_TRUE(testing::wait_until([&] { return !session.downloads_under_way(); }));
   EXPECT_TRUE(requested("/xiaz/a.dll.minisig"));
   EXPECT_FALSE(requested("/xiaz/vornetic.minisig"));
   EXPECT_EQ(testing::entries_in(program), std::vector<std::string>{"vornetic"});

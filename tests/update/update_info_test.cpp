@@ -116,24 +116,27 @@ TEST(UpdateOffer, FillsTheSessionOnlyAsFarAsThePageGoes) {
   UpdateEnvironment environment;
   environment.program_file = "/opt/vornetic/b.exe";
   session.set_environment(environment);
-  session.update_newest_version = "before";
+  UpdateOffer before;
+  before.newest_version = "before";
+  session.set_offer(before);
   std::string fifth = "untouched";
   const std::string base = "http://u.example/xiaz/";
   EXPECT_FALSE(take_update_offer(session, "2.0.0.1|", kProgramVersion, base, "T", fifth));
-  EXPECT_EQ(session.update_newest_version, "before");
+  EXPECT_EQ(session.offer().newest_version, "before");
   EXPECT_FALSE(take_update_offer(session, "2.0.0.1||notes", kProgramVersion, base, "T", fifth));
-  EXPECT_EQ(session.update_newest_version, "2.0.0.1");
-  EXPECT_TRUE(session.update_file_list.empty());
+  EXPECT_EQ(session.offer().newest_version, "2.0.0.1");
+  EXPECT_TRUE(session.offer().file_list.empty());
   EXPECT_EQ(fifth, "untouched");
 
   ASSERT_TRUE(take_update_offer(session, utf8_to_gbk("3.0|a.dll,b.exe|说明|1|五"), kProgramVersion,
                                 base, kUpdateWindowCaption, fifth));
-  EXPECT_EQ(session.update_newest_version, "3.0");
-  EXPECT_EQ(session.update_file_list, (Names{"a.dll", "b.exe"}));
-  EXPECT_EQ(session.update_notes, "说明");
-  EXPECT_EQ(session.update_auto_start, "1");
-  EXPECT_EQ(session.update_base_address, base);
-  EXPECT_EQ(session.update_window_title, "Vornetic--自动更新");
+  const UpdateOffer offer = session.offer();
+  EXPECT_EQ(offer.newest_version, "3.0");
+  EXPECT_EQ(offer.file_list, (Names{"a.dll", "b.exe"}));
+  EXPECT_EQ(offer.notes, "说明");
+  EXPECT_EQ(offer.auto_start, "1");
+  EXPECT_EQ(offer.base_address, base);
+  EXPECT_EQ(offer.window_title, "Vornetic--自动更新");
   EXPECT_EQ(fifth, "五");
   // The same page for a program under another file name offers nothing.
   environment.program_file = "/opt/vornetic/vornetic";

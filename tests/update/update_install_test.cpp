@@ -32,7 +32,9 @@ using testing::write_bytes;
 class UpdateInstall : public ::testing::Test {
  protected:
   void SetUp() override {
-    session.update_newest_version = "2.0.0.1";
+    UpdateOffer offer;
+    offer.newest_version = "2.0.0.1";
+    session.set_offer(offer);
     session.set_environment(publisher.environment(folder.path()));
     write_bytes(folder.file("vornetic"), "old program");
     ::chmod(folder.file("vornetic").c_str(), 0750);
@@ -46,9 +48,8 @@ class UpdateInstall : public ::testing::Test {
   // As the download chain leaves it: "<name>.tmp" with its signature beside it. Not signed
   // ok: the signature is of other bytes of the same size.
   void downloaded(const std::string& name, const std::string& bytes, bool signed_ok = true) {
-    session.update_file_name = name;
-    session.download_temp_path = here + "/" + name + ".tmp";
-    write_bytes(session.download_temp_path, bytes);
+    session.set_current_file(name, here + "/" + name + ".tmp");
+    write_bytes(session.current_file().temp_path, bytes);
     std::string signed_bytes = bytes;
     if (!signed_ok) signed_bytes.back() ^= 1;
     write_bytes(update_signature_path(here, name), publisher.sign_release(name, signed_bytes));
@@ -169,7 +170,7 @@ TEST_F(UpdateInstall, ALastArchiveIsUnpackedThroughTheUnpackFolder) {
   EXPECT_FALSE(exists(folder.file("sub")));
   EXPECT_FALSE(exists(folder.file("new.zip")));
   EXPECT_FALSE(exists(folder.file(kUnpackFolderName)));
-  EXPECT_EQ(session.update_file_name, "vornetic");
+  EXPECT_EQ(session.current_file().name, "vornetic");
 }
 
 TEST_F(UpdateInstall, OnlyWhatTheCurrentArchiveHoldsIsInstalled) {

@@ -67,13 +67,7 @@ class UpdateWindowTest : public ::testing::Test {
   }
   void set_offer(const std::vector<std::string>& files, const std::string& notes,
                  const std::string& auto_start, const std::string& title) {
-    std::lock_guard lock(session.update_mutex);
-    session.update_newest_version = "2.0.0.1";
-    session.update_file_list = files;
-    session.update_notes = notes;
-    session.update_auto_start = auto_start;
-    session.update_window_title = title;
-    session.update_base_address = server.base_url() + "/xiaz/";
+    session.set_offer({"2.0.0.1", files, auto_start, notes, server.base_url() + "/xiaz/", title});
   }
   std::string page_address() const { return server.base_url() + "/gxxt/Dgxsj.asp?id=17"; }
   void serve_page(const std::string& page) {
@@ -100,10 +94,7 @@ class UpdateWindowTest : public ::testing::Test {
       if (t == target) return true;
     return false;
   }
-  int applied() {
-    std::lock_guard lock(session.update_mutex);
-    return session.update_applied;
-  }
+  int applied() { return session.applied() ? 1 : 0; }
 
   TempFolder folder;
   TestHttpServer server;
@@ -130,10 +121,7 @@ TEST_F(UpdateWindowTest, ShowsTheOfferAndItsNotes) {
     EXPECT_EQ(window->notes_box->toPlainText().toStdString(), c.shown);
     EXPECT_TRUE(window->download_button->isEnabled());
     EXPECT_FALSE(window->progress_bar->isVisible());
-    {
-      std::lock_guard lock(session.update_mutex);
-      EXPECT_EQ(session.update_notes, c.kept);
-    }
+    EXPECT_EQ(session.offer().notes, c.kept);
     window->close();
     flush_closed_windows();
   }
@@ -239,10 +227,7 @@ TEST_F(UpdateWindowTest, ARefusedUpdateSaysSoAndOffersOnlyClosing) {
   };
   for (const Case& c : cases) {
     std::filesystem::remove(folder.file("helper.dll"));
-    {
-      std::lock_guard lock(session.update_mutex);
-      session.update_applied = 0;
-    }
+    session.set_applied(false);
     serve_page(c.page);
     offer("helper.dll", "new helper");
     if (!c.helper_signature.empty())
