@@ -23,6 +23,7 @@
 #include "sheets/grid_layouts.h"
 #include "sheets/sheet_view.h"
 #include "support/sheet_databases.h"
+#include "update/update_session.h"
 
 namespace vn {
 namespace {
@@ -116,7 +117,9 @@ MainWindow* start_up(ProgramContext& context, const Fixture& f) {
     login->password_box->setText(kPassword);
     login->login_button->click();
   });
-  MainWindow* window = load_window<MainWindow>(nullptr, false, context);
+  // As the program's start hands it its update session.
+  MainWindow* window =
+      load_window<MainWindow>(nullptr, false, context, std::make_shared<UpdateSession>());
   return window && window->isVisible() ? window : nullptr;
 }
 

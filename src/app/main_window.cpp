@@ -17,7 +17,6 @@
 #include "platform/ui/modal.h"
 #include "sheets/record_commands.h"
 #include "sheets/sheet_view.h"
-#include "update/update_session.h"
 
 // The icons live in a static library: their resource must be registered by hand.
 static void register_icon_resources() { Q_INIT_RESOURCE(icons); }
@@ -154,8 +153,7 @@ QIcon icon_named(const char* name) {
 
 MainWindow::MainWindow(ProgramContext& context, std::shared_ptr<UpdateSession> update_session)
     : context_(context),
-      update_session_(update_session ? std::move(update_session)
-                                     : std::make_shared<UpdateSession>()) {
+      update_session_(std::move(update_session)) {
   register_icon_resources();
   setObjectName(QStringLiteral("MainWindow"));
   setWindowTitle(QStringLiteral("员工Vornetic"));

@@ -39,10 +39,10 @@ enum ToolbarIndex {
 
 class MainWindow : public Window<QMainWindow>, public MainWindowHost {
  public:
-  // update_session: the session the start-up's update check runs in (the program's exit routine
-  // ends its downloads); without one the window makes its own.
-  explicit MainWindow(ProgramContext& context,
-                      std::shared_ptr<UpdateSession> update_session = nullptr);
+  // update_session: the program's update session, which program_start owns; the start-up's
+  // update check runs in it and the program's exit routine ends its downloads. Without one
+  // no update is checked for.
+  MainWindow(ProgramContext& context, std::shared_ptr<UpdateSession> update_session);
   ~MainWindow() override;
 
   ProgramContext& context() { return context_; }

@@ -16,6 +16,7 @@
 namespace vn {
 
 void start_update_check(std::shared_ptr<UpdateSession> session, std::string program_folder) {
+  if (!session) return;
   std::thread([session = std::move(session), folder = std::move(program_folder)] {
     update_check_thread(*session, folder);
   }).detach();

@@ -10,6 +10,7 @@ class UpdateSession;
 
 // Runs update_check_thread on a detached thread that holds a share of the session, so that a
 // check still waiting on the network when the program ends never writes into freed memory.
+// Without a session nothing is checked.
 void start_update_check(std::shared_ptr<UpdateSession> session, std::string program_folder);
 
 // Thread body: runs check_for_update and returns. program_folder is the executable's folder.

@@ -20,6 +20,7 @@
 #include "platform/gridctl/view/grid_view.h"
 #include "sheets/backups.h"
 #include "support/record_windows_fixture.h"
+#include "update/update_session.h"
 #include "wages/wage_window.h"
 
 namespace vn {
@@ -34,7 +35,7 @@ class MainWindowRecords : public testing::RecordWindowsTest {
     database = folder.file("lumosj.mdb");
     context.current_database_path = database;
     open_sheet({{"李四"}});
-    window = new MainWindow(context);
+    window = new MainWindow(context, update_session);
     window->show();
   }
   void TearDown() override {
@@ -62,6 +63,7 @@ class MainWindowRecords : public testing::RecordWindowsTest {
     testing::flush_closed_windows();
   }
 
+  const std::shared_ptr<UpdateSession> update_session = std::make_shared<UpdateSession>();
   MainWindow* window = nullptr;
 };
 

@@ -38,10 +38,14 @@
 #include "platform/text/clock.h"
 #include "platform/text/text.h"
 #include "settings/remembered_passwords.h"
+#include "settings/settings_file.h"
 #include "sheets/grid_layouts.h"
 #include "sheets/sheet_view.h"
 #include "skins/skins.h"
+#include "support/file_checks.h"
+#include "support/http_test_server.h"
 #include "support/sheet_databases.h"
+#include "support/update_publisher.h"
 #include "support/window_drivers.h"
 #include "update/update_session.h"
 #include "update/update_window.h"
@@ -100,7 +104,7 @@ class StartUp : public ::testing::Test {
   }
 
   MainWindow* start() {
-    MainWindow* window = load_window<MainWindow>(nullptr, false, context);
+    MainWindow* window = load_window<MainWindow>(nullptr, false, context, program_update_session);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return window;
   }
@@ -111,6 +115,7 @@ class StartUp : public ::testing::Test {
   std::string ini = folder.file("kqbpz.ini");
   std::string default_db = folder.file("lumosj.mdb");
   ProgramContext context;
+  const std::shared_ptr<UpdateSession> program_update_session = std::make_shared<UpdateSession>();
   ModalResponder responder;
 };
 
@@ -413,6 +418,25 @@ TEST_F(StartUp, WarnsOnceWhenOthersMayReadTheBuiltInPassword) {
        at = written.find("builtin_database_password", at + 1))
     ++warnings;
   EXPECT_EQ(warnings, 1u) << written;
+}
+
+// The start-up's update check runs in the session the program hands the window: the one whose
+// downloads the program's exit routine ends.
+TEST_F(StartUp, TheUpdateCheckRunsInTheSessionTheProgramHandsIn) {
+  testing::TestHttpServer server;
+  testing::Publisher publisher;
+  server.set("/gxxt/Dgxsj.asp?id=17", {200, "1.2.0.0|vornetic", ""});
+  const std::string config = folder.file(kProgramConfigFileName);
+  testing::write_bytes(config, "[config]\r\nupdate_server_address=" + server.base_url() +
+                                   "\r\nupdate_program_number=17\r\nupdate_public_key=" +
+                                   publisher.public_key_line() + "\r\n");
+  std::filesystem::permissions(
+      config, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  ASSERT_TRUE(make_sheet(default_db, "pw", "一月"));
+  responder.answer_window(log_in("pw"));
+  ASSERT_NE(start(), nullptr);
+  EXPECT_TRUE(testing::wait_until(
+      [&] { return program_update_session->offer().newest_version == "1.2.0.0"; }));
 }
 
 class Running : public StartUp {

@@ -366,6 +366,21 @@ TEST_F(UpdateWindowTest, TheCheckAsksOnlyWithAnAddressAndAKey) {
   }
 }
 
+// A window handed no session checks nothing: only the check with a session asks the server.
+TEST_F(UpdateWindowTest, AStartWithoutASessionChecksNothing) {
+  write_bytes(folder.file(kProgramConfigFileName),
+              "[config]\r\nupdate_server_address=" + server.base_url() +
+                  "\r\nupdate_program_number=17\r\nupdate_public_key=" +
+                  publisher.public_key_line() + "\r\n");
+  serve_page("1.2.0.0|vornetic");
+  start_update_check(nullptr, folder.path());
+  auto program_share = std::make_shared<UpdateSession>();
+  start_update_check(program_share, folder.path());
+  ASSERT_TRUE(
+      testing::wait_until([&] { return program_share->offer().newest_version == "1.2.0.0"; }));
+  EXPECT_EQ(server.targets(), std::vector<std::string>{"/gxxt/Dgxsj.asp?id=17"});
+}
+
 TEST_F(UpdateWindowTest, ACheckStillWaitingOnTheServerKeepsItsSessionPastTheProgramsEnd) {
   write_bytes(folder.file(kProgramConfigFileName),
               "[config]\r\nupdate_server_address=" + server.base_url() +
