@@ -23,7 +23,9 @@ struct SkinEngine {
   void* skin_attach_function = nullptr;  // its SkinH_AttachRes
 };
 
-// The skin engine state of the run.
+// The skin engine state of the run, kept here alone: the engine is mapped at most once per
+// process and its skin covers every window of the process, so the state belongs to the process,
+// not to a window or the program context. GUI thread only; tests reset it between cases.
 SkinEngine& skin_engine();
 
 struct SkinStep {

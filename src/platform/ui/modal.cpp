@@ -21,6 +21,8 @@
 namespace vn {
 namespace {
 
+// The one place the installed responder lives (set_modal_responder, ModalResponder): every
+// modal of the process asks it first, on the GUI thread (one asked for elsewhere moves there).
 ModalResponderFn& responder() {
   static ModalResponderFn fn;
   return fn;

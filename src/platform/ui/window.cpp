@@ -21,6 +21,9 @@ struct Registry {
   std::map<std::type_index, QPoint> next_position;
 };
 
+// The one record of which window of each kind is open and where the next one of a kind goes:
+// one live instance per kind holds for the whole process, so the record is the process's and
+// lives here alone, read and written on the GUI thread only.
 Registry& registry() {
   static Registry r;
   return r;

@@ -8,7 +8,6 @@
 #include <ctime>
 
 #include "platform/xlsx/xlsx_xml.h"
-#include "platform/xlsx/zip_library_writer.h"
 
 namespace vn {
 
@@ -227,6 +226,7 @@ std::uint64_t system_tick_count() {
          static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
 }
 
-void xlsx_writer_exit() { forget_zip_library_exports(); }
+// Each save looks the zip library's exports up afresh, so the writer holds nothing past a save.
+void xlsx_writer_exit() {}
 
 }  // namespace vn

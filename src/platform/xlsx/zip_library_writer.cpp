@@ -15,23 +15,15 @@ constexpr std::array<const char*, 6> kExportNames = {"zOpenZipFile",  "zExtractA
                                                      "zOrderFile",    "zCompressFiles"};
 enum Export { kOpenZip, kExtractAll, kCloseZip, kCreateNewZip, kOrderFile, kCompressFiles };
 
+// Looked up for each package: the writer keeps no addresses that could outlive the module.
 struct Exports {
-  const LoadedModule* module = nullptr;
   std::array<const void*, kExportNames.size()> functions{};
 };
 
-Exports& found_exports() {
-  static Exports exports;
-  return exports;
-}
-
-const Exports& exports_of(const LoadedModule* module) {
-  Exports& exports = found_exports();
-  if (exports.module != module) {
-    exports.module = module;
-    for (std::size_t i = 0; i < kExportNames.size(); ++i)
-      exports.functions[i] = find_dll_export(module, kExportNames[i]);
-  }
+Exports exports_of(const LoadedModule* module) {
+  Exports exports;
+  for (std::size_t i = 0; i < kExportNames.size(); ++i)
+    exports.functions[i] = find_dll_export(module, kExportNames[i]);
   return exports;
 }
 
@@ -49,7 +41,7 @@ bool ZipLibraryWriter::write_package(const std::string& path,
                                      const std::vector<PackagePart>& parts) {
   const LoadedModule* module = module_;
   if (!module) return false;
-  const Exports& exports = exports_of(module);
+  const Exports exports = exports_of(module);
   const void* create = exports.functions[kCreateNewZip];
   const void* order = exports.functions[kOrderFile];
   const void* close = exports.functions[kCloseZip];
@@ -71,7 +63,5 @@ bool ZipLibraryWriter::write_package(const std::string& path,
   ok = call(close, closed, {zip}) && closed == 1 && ok;
   return ok;
 }
-
-void forget_zip_library_exports() { found_exports() = Exports{}; }
 
 }  // namespace vn

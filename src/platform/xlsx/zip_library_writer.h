@@ -18,7 +18,4 @@ class ZipLibraryWriter : public PackageWriter {
   const LoadedModule* module_;
 };
 
-// Drops the exports found so far; the next write looks them up again.
-void forget_zip_library_exports();
-
 }  // namespace vn
