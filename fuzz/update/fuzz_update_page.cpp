@@ -29,6 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   environment.program_file = "/program/vornetic";
   session.set_environment(environment);
   const bool shown = vn::take_update_offer(session, page, vn::kProgramVersion, "b/", "t", fifth);
-  if (shown != info.offered || session.update_file_list != info.file_list) std::abort();
+  if (shown != info.offered || session.offer().file_list != info.file_list) std::abort();
   return 0;
 }
