@@ -188,7 +188,7 @@ void BM_ReloadSheetBesideBaseline(benchmark::State& state) {
     // Each reload fills the grid of a fresh start, so its growth is what the records cost.
     state.PauseTiming();
     auto context = std::make_unique<ProgramContext>();
-    context->sheet.current_table = kSheet;
+    bind_sheet(*context, f.database, kSheet, select_all_statement(kSheet), RememberSheet::no);
     context->attendance_db.db_open(f.database, "", kPassword);
     state.ResumeTiming();
     auto t0 = steady::now();

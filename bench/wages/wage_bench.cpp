@@ -30,7 +30,7 @@ struct Sheet {
 
   Sheet() {
     if (folder.path().empty()) std::abort();
-    context.sheet.current_table = kTable;
+    vn::bind_sheet(context, path, kTable, vn::select_all_statement(kTable), vn::RememberSheet::no);
     vn::AttendanceDb& db = context.attendance_db;
     if (!vn::create_database_table(db, path, kTable, vn::kSheetColumnList, kPassword, false) ||
         !db.db_open(path, "", kPassword))

@@ -21,8 +21,6 @@ void MainWindow::on_main_menu_open_database_chosen() {
                       QStringLiteral("考勤数据库(*.mdb)|*.mdb"), QStringLiteral("mdb"), this)
           .toStdString();
   if (chosen.empty()) return;
-  SheetState& sheet = context_.sheet;
-  AttendanceDb& db = context_.attendance_db;
   // The database in use stays open until the chosen one has opened: a mistyped password, or a
   // login left, must not leave the user on a closed connection.
   AdminLoginResult login;
@@ -37,10 +35,7 @@ void MainWindow::on_main_menu_open_database_chosen() {
   // The opened file is current for this run only: dangqianku is not written.
   context_.current_database_path = chosen;
   if (tables.empty()) return;
-  sheet.current_table = tables.front();
-  sheet.current_query = select_all_statement(sheet.current_table);
-  fill_grid_from_records(context_, db.db_query(sheet.current_query));
-  bind_current_sheet(context_);
+  open_sheet(context_, chosen, tables.front(), RememberSheet::yes);
 }
 
 void MainWindow::on_main_menu_close_database_chosen() { close_database(context_); }
@@ -95,14 +90,8 @@ MainWindow::NewSheetOutcome MainWindow::run_new_sheet_flow() {
     write_remembered_password(context_.settings_path, database_base_name(path), password);
     write_current_database(context_.settings_path, path);
   }
-  SheetState& sheet = context_.sheet;
-  context_.current_database_path = path;
-  sheet.current_table = name;
-  fit_grid_rows(context_.main_grid, 0);
-  context_.main_grid.grid_reset();
-  sheet.current_query = select_all_statement(sheet.current_table);
-  bind_current_sheet(context_);
-  set_grid_columns(context_, attendance_layout);
+  // The new sheet has no records: the grid shows the attendance titles over empty rows.
+  open_sheet(context_, path, name, RememberSheet::yes);
   return NewSheetOutcome::made;
 }
 

@@ -48,8 +48,10 @@ void MainWindow::on_main_created() {
   const std::string& path = context_.current_database_path;
   AdminLoginResult login;
   const bool logging_in = file_exists(path);
+  // The sheet start-up binds: the one bound last, or the first of a file made just now.
+  std::string table;
   if (logging_in) {
-    sheet.current_table = read_current_sheet(context_.settings_path);
+    table = read_current_sheet(context_.settings_path);
     load_window<AdminLoginWindow>(this, true, context_, path, login);
     if (login.login_cancelled != 0) return end_program(0);
   } else {
@@ -60,11 +62,10 @@ void MainWindow::on_main_created() {
     std::vector<std::string> tables;
     std::string remembered;  // empty: the password remembered for the file is used
     list_current_database_tables(db, path, context_.settings_path, tables, remembered);
-    if (!tables.empty()) sheet.current_table = tables.front();
+    table = tables.empty() ? sheet.current_table() : tables.front();
     db.db_close();
   }
 
-  bind_current_sheet(context_, true);
   // The new-sheet flow has remembered the password of a file it created already.
   bool opened = logging_in ? open_logged_in_database(context_, path, login)
                            : db.db_open(path, "", new_sheet_.new_sheet_password);
@@ -76,16 +77,19 @@ void MainWindow::on_main_created() {
     if (login.login_cancelled != 0) break;
     opened = open_logged_in_database(context_, path, login);
   }
+  // Without an open file the statement stays as it was: nothing to run it on.
+  std::string query =
+      opened ? select_month_statement(table, clock_now().month) : sheet.current_query();
+  bind_sheet(context_, path, std::move(table), std::move(query), RememberSheet::no);
   std::vector<std::string> tables;
   if (opened) {
-    sheet.current_query = select_month_statement(sheet.current_table, clock_now().month);
-    RecordSet records = db.db_query(sheet.current_query);
+    RecordSet records = db.db_query(sheet.current_query());
     if (!db.at_end(records)) fill_grid_from_records(context_, std::move(records));
     list_catalog_tables(path, tables, db.open_password());
   }
   apply_interface_settings(context_.main_grid, context_.settings_path);
   // After the appearance, which is no edit of the grid the user might have to save.
-  if (opened && !names_a_table(tables, sheet.current_table))
+  if (opened && !names_a_table(tables, sheet.current_table()))
     offer_the_sheets_of_the_database(!tables.empty());
   start_update_check(update_session_, context_.program_folder);
 }
@@ -93,13 +97,13 @@ void MainWindow::on_main_created() {
 void MainWindow::offer_the_sheets_of_the_database(bool database_has_sheets) {
   // The remembered sheet may be one of another database file: the grid shows no sheet, and
   // the user picks one of this file's instead of working on a sheet that is not there.
-  unbind_sheet(context_);
+  unbind_sheet(context_, UnbindReason::sheet_not_in_database);
   if (!database_has_sheets) {
     message_box(QStringLiteral("当前数据库中还没有考勤表，请先新建考勤表。"), QString(),
                 kIconInformation);
     return;
   }
-  const std::string& name = context_.sheet.current_table;
+  const std::string& name = context_.sheet.current_table();
   const QString text = name.empty()
                            ? QStringLiteral("还没有选定考勤表，请选择要打开的考勤表。")
                            : QStringLiteral("当前数据库中没有考勤表“%1”，请选择要打开的考勤表。")

@@ -155,7 +155,7 @@ void AddHoursWindow::on_add_hours_created() {
   add_hours_filling_ = 1;
   // In record order: each employee stands where its first record does.
   const std::vector<std::string> names =
-      query_name_items(context_.attendance_db, context_.sheet.current_table);
+      query_name_items(context_.attendance_db, context_.sheet.current_table());
   for (const std::string& name : distinct_employees(names))
     list_view_append(employee_list, QString::fromStdString(name));
 
@@ -294,7 +294,7 @@ void AddHoursWindow::add_or_modify_attendance(int mode) {
   }
 
   const HoursOutcome outcome =
-      apply_hours(context_.attendance_db, context_.sheet.current_table, request);
+      apply_hours(context_.attendance_db, context_.sheet.current_table(), request);
   if (outcome.succeeded && modify) {
     message_box(QStringLiteral("修改成功"), QString(), kIconInformation);
   } else if (outcome.succeeded) {

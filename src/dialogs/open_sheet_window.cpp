@@ -40,11 +40,7 @@ void OpenSheetWindow::on_open_sheet_open_button_clicked() {
   if (chosen.empty()) return;
   // The window stays open when the user keeps the free table on screen.
   if (context_.host && !context_.host->settle_free_table_edits()) return;
-  SheetState& sheet = context_.sheet;
-  sheet.current_query = select_all_statement(chosen);
-  fill_grid_from_records(context_, context_.attendance_db.db_query(sheet.current_query));
-  sheet.current_table = chosen;
-  bind_current_sheet(context_);
+  open_sheet(context_, context_.current_database_path, chosen, RememberSheet::yes);
   close();
 }
 

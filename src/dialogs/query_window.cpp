@@ -28,7 +28,7 @@ QueryWindow::QueryWindow(ProgramContext& context)
 QueryWindow::~QueryWindow() = default;
 
 void QueryWindow::on_query_created() {
-  const auto names = query_name_items(context_.attendance_db, context_.sheet.current_table);
+  const auto names = query_name_items(context_.attendance_db, context_.sheet.current_table());
   for (const std::string& name : names) name_combo->addItem(QString::fromStdString(name));
   if (!names.empty()) name_combo->setCurrentIndex(1);
   const DateTimeParts today = clock_now();

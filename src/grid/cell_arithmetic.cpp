@@ -42,7 +42,7 @@ void apply_value_to_selected_cells(ProgramContext& context, int op, const GridPr
   const CellRange range = grid.selection();
   if (!range.valid()) return;
 
-  const bool bound = context.sheet.free_edit_mode == 0;
+  const bool bound = context.sheet.mode() == SheetMode::bound;
   grid.begin_batch();  // one repaint for the whole selection
   for (int row = range.first_row; row <= range.last_row; ++row) {
     const std::string record_id = bound ? grid.cell_text(row, 0) : std::string();
@@ -57,7 +57,7 @@ void apply_value_to_selected_cells(ProgramContext& context, int op, const GridPr
           number_to_text(apply_operation(op, cell_value(grid, row, column), value));
       if (bound && column >= kFirstRecordColumn &&
           (record_id.empty() ||
-           !update_record_column(context.attendance_db, context.sheet.current_table,
+           !update_record_column(context.attendance_db, context.sheet.current_table(),
                                  grid.cell_text(0, column), text, record_id)))
         continue;
       grid.set_cell_text(row, column, text);
@@ -70,7 +70,7 @@ void apply_value_to_selected_cells(ProgramContext& context, int op, const GridPr
 }
 
 void column_arithmetic(ProgramContext& context, int op, const GridPrompts& prompts) {
-  if (context.sheet.free_edit_mode == 0) {
+  if (context.sheet.mode() == SheetMode::bound) {
     prompts.show({"数据库打开状态不能进行表格编辑操作。", "", kNoticeWarning, false});
     return;
   }

@@ -12,7 +12,7 @@ namespace {
 
 // True (after showing the refusal) while a sheet is bound to the grid.
 bool refused_while_bound(const ProgramContext& context, const GridPrompts& prompts) {
-  if (context.sheet.free_edit_mode != 0) return false;
+  if (context.sheet.is_free_table()) return false;
   prompts.show({kBoundSheetRefusal, "", kNoticeWarning, false});
   return true;
 }
@@ -101,7 +101,7 @@ void open_main_grid_file(ProgramContext& context, const GridPrompts& prompts) {
   const std::string path = prompts.choose_file({false, "打开", kGridFileFilter, ""});
   if (path.empty() || !settle_unsaved_free_table(context, prompts)) return;
   load_grid_file(context.main_grid, path);
-  unbind_sheet(context);
+  unbind_sheet(context, UnbindReason::grid_file_opened);
 }
 
 bool settle_unsaved_free_table(ProgramContext& context, const GridPrompts& prompts) {

@@ -46,15 +46,36 @@ struct GridCursor {
   int column = 0;
 };
 
-// What the main grid is showing and where its cursor is.
-struct SheetState {
-  // 0 while a sheet is bound to the main grid (edits and record commands reach its records),
-  // 1 in free-table mode.
-  int free_edit_mode = 0;
+// Whether the main grid shows a bound sheet; the values are the ones the program has always
+// stored for the mode.
+enum class SheetMode : int {
+  bound = 0,       // edits and record commands reach the sheet's records
+  free_table = 1,  // the grid is a free table: nothing reaches the database
+};
+
+// Why the main grid became a free table.
+enum class UnbindReason {
+  database_closed,
+  grid_file_opened,
+  wage_result,
+  sheet_not_in_database,
+};
+
+struct ProgramContext;
+
+// What the main grid is showing and where its cursor is. The mode, the bound sheet and its
+// statement change only through binding and unbinding the sheet (sheets/sheet_view.h).
+class SheetState {
+ public:
+  SheetMode mode() const { return mode_; }
+  bool is_free_table() const { return mode_ == SheetMode::free_table; }
   // The bound sheet; every statement on records names it.
-  std::string current_table;
+  const std::string& current_table() const { return current_table_; }
   // The statement whose records the grid shows; run again after records are deleted.
-  std::string current_query;
+  const std::string& current_query() const { return current_query_; }
+  // What made the grid a free table last; meaningless while a sheet is bound.
+  UnbindReason unbind_reason() const { return unbind_reason_; }
+
   // The main grid's cursor cell as the grid last reported it (-1, -1 without one), and the text
   // the cell held when the cursor arrived there or was last noted (note_grid_cursor).
   GridCursor grid_cursor;
@@ -62,6 +83,14 @@ struct SheetState {
   // The main grid's change count when the program last put a free table there or it was saved
   // as a grid file: changes after it are free-table edits that would be lost.
   std::uint64_t free_table_saved_at = 0;
+
+ private:
+  friend struct SheetBinding;
+
+  SheetMode mode_ = SheetMode::bound;
+  std::string current_table_;
+  std::string current_query_;
+  UnbindReason unbind_reason_ = UnbindReason::database_closed;
 };
 
 struct ProgramContext {

@@ -43,7 +43,7 @@ bool update_record_column(AttendanceDb& db, std::string_view table, std::string_
 void write_back_cell_edit(ProgramContext& context, int row, int column,
                           const std::string& old_text) {
   const SheetState& sheet = context.sheet;
-  if (sheet.free_edit_mode == 1) return;
+  if (sheet.is_free_table()) return;
   GridModel& grid = context.main_grid;
   std::string new_text = grid.cell_text(row, column);
   if (new_text == old_text) return;
@@ -56,12 +56,12 @@ void write_back_cell_edit(ProgramContext& context, int row, int column,
     if (column == kDateColumn) {
       // Only a whole date is taken, and it is stored in the one form the records use.
       const std::optional<DateTimeParts> date = read_record_date(new_text);
-      if (!date || !update_record_date(db, sheet.current_table, *date, record_id)) return false;
+      if (!date || !update_record_date(db, sheet.current_table(), *date, record_id)) return false;
       new_text = record_date_text(date->year, date->month, date->day);
       return true;
     }
     if (column == kNameColumn && !clean_employee_name(new_text, new_text)) return false;
-    return update_record_column(db, sheet.current_table, title, new_text, record_id);
+    return update_record_column(db, sheet.current_table(), title, new_text, record_id);
   };
   const bool written = write();
   if (!written) {

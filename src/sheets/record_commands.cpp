@@ -22,7 +22,7 @@ RecordNotice warning(std::string_view text) {
 }
 
 std::string sheet(const ProgramContext& context) {
-  return bracketed_identifier(context.sheet.current_table);
+  return bracketed_identifier(context.sheet.current_table());
 }
 
 // The ID of the first (or the last) record a "select * ..." finds; none when it fails or finds
@@ -43,7 +43,7 @@ std::optional<int> record_id_of(AttendanceDb& db, const std::string& sql,
 // The new record's ID: the one record of its name, or the last record when it has none.
 std::optional<int> read_back_record_id(ProgramContext& context, const std::string& name) {
   AttendanceDb& db = context.attendance_db;
-  const std::string all = select_all_statement(context.sheet.current_table);
+  const std::string all = select_all_statement(context.sheet.current_table());
   if (name.empty()) return record_id_of(db, all, {}, true);
   SheetCondition of_name;
   of_name.equals(sheet_field::name, name);
@@ -156,7 +156,7 @@ bool insert_attendance_record(ProgramContext& context, const RecordValues& enter
   bool numbers = date_read;
   for (std::size_t i = 0; i < kSheetColumns.size(); ++i)
     if (kSheetColumns[i].number) numbers = numbers && numeric_value_text(params[i], params[i]);
-  if (!numbers || !db.db_execute(insert_record_statement(context.sheet.current_table), params)) {
+  if (!numbers || !db.db_execute(insert_record_statement(context.sheet.current_table()), params)) {
     show(warning("添加失败"));
     return false;
   }
@@ -172,7 +172,7 @@ bool insert_attendance_record(ProgramContext& context, const RecordValues& enter
 }
 
 void add_blank_record(ProgramContext& context, const ShowNotice& show) {
-  if (context.sheet.free_edit_mode != 0) {
+  if (context.sheet.is_free_table()) {
     show({"请打开考勤表后再执行此操作。", "提示：", kNoticeInformation, false});
     return;
   }
@@ -185,7 +185,7 @@ void add_blank_record(ProgramContext& context, const ShowNotice& show) {
 }
 
 void delete_cursor_record(ProgramContext& context, const ShowNotice& show) {
-  if (context.sheet.free_edit_mode == 1) {
+  if (context.sheet.is_free_table()) {
     show(warning("请先打开考勤表再执行此操作"));
     return;
   }
@@ -264,7 +264,7 @@ void clear_sheet(ProgramContext& context, const ShowNotice& show) {
   }
   fill_grid_from_records(context);
   // The grid shows the emptied sheet, also where a wage result was.
-  bind_current_sheet(context, true);
+  rebind_current_sheet(context);
 }
 
 }  // namespace vn

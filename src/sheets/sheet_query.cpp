@@ -75,18 +75,19 @@ int run_attendance_query(ProgramContext& context, const QueryBoxes& typed) {
     if (context.host) context.host->show_warning(std::string(kNameControlCharacterNotice));
     return 0;
   }
-  const QueryStatement statement = build_query_statement(sheet.current_table, boxes);
+  const QueryStatement statement = build_query_statement(sheet.current_table(), boxes);
   // SQLite would compare a number column with a text and find nothing; the statement counts
   // as failed, as the database this program was made for refuses it. No statement is kept for
   // a re-run, which then fails as well and leaves the grid as it is.
-  sheet.current_query = statement.compares_number_with_text ? std::string() : statement.sql;
+  keep_query_window_statement(context,
+                              statement.compares_number_with_text ? std::string() : statement.sql);
   AttendanceDb& db = context.attendance_db;
   const RecordSet records =
       statement.compares_number_with_text ? RecordSet() : db.db_query(statement.sql);
 
   const int shown = fill_grid_with_totals(context, records);
   // The grid shows records of the sheet: a wage result's free-table mode ends here.
-  if (records) bind_current_sheet(context, true);
+  if (records) rebind_current_sheet(context);
   return shown;
 }
 

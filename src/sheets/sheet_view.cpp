@@ -69,20 +69,51 @@ void set_grid_columns(ProgramContext& context, int layout) {
   if (context.host && wanted != width) context.host->set_main_window_width(wanted);
 }
 
-void bind_current_sheet(ProgramContext& context, bool do_not_store) {
+// The one writer of the sheet state's mode, table and query.
+struct SheetBinding {
+  static void bind(SheetState& sheet, std::string table, std::string query) {
+    sheet.current_table_ = std::move(table);
+    sheet.current_query_ = std::move(query);
+    sheet.mode_ = SheetMode::bound;
+  }
+  static void unbind(SheetState& sheet, UnbindReason why) {
+    sheet.mode_ = SheetMode::free_table;
+    sheet.unbind_reason_ = why;
+  }
+  static void keep_query(SheetState& sheet, std::string query) {
+    sheet.current_query_ = std::move(query);
+  }
+};
+
+void bind_sheet(ProgramContext& context, std::string database_path, std::string table,
+                std::string query, RememberSheet remember) {
   SheetState& sheet = context.sheet;
-  if (!do_not_store) write_current_sheet(context.settings_path, sheet.current_table);
+  context.current_database_path = std::move(database_path);
+  SheetBinding::bind(sheet, std::move(table), std::move(query));
+  if (remember == RememberSheet::yes)
+    write_current_sheet(context.settings_path, sheet.current_table());
   if (context.host)
     context.host->set_main_caption(std::string(kProgramCaption) + kCaptionSeparator +
                                    context.current_database_path + kCaptionSeparator +
-                                   sheet.current_table);
-  sheet.free_edit_mode = 0;
+                                   sheet.current_table());
   // A table that another program added while the file was open has none of the rules yet.
-  context.attendance_db.add_value_rules(sheet.current_table);
+  context.attendance_db.add_value_rules(sheet.current_table());
 }
 
-void unbind_sheet(ProgramContext& context) {
-  context.sheet.free_edit_mode = 1;
+void rebind_current_sheet(ProgramContext& context) {
+  bind_sheet(context, context.current_database_path, context.sheet.current_table(),
+             context.sheet.current_query(), RememberSheet::no);
+}
+
+void open_sheet(ProgramContext& context, std::string database_path, std::string table,
+                RememberSheet remember) {
+  std::string query = select_all_statement(table);
+  fill_grid_from_records(context, context.attendance_db.db_query(query));
+  bind_sheet(context, std::move(database_path), std::move(table), std::move(query), remember);
+}
+
+void unbind_sheet(ProgramContext& context, UnbindReason why) {
+  SheetBinding::unbind(context.sheet, why);
   if (context.host) {
     std::string caption(kProgramCaption);
     if (context.attendance_db.is_open())
@@ -92,8 +123,12 @@ void unbind_sheet(ProgramContext& context) {
   note_free_table_saved(context);
 }
 
+void keep_query_window_statement(ProgramContext& context, std::string statement) {
+  SheetBinding::keep_query(context.sheet, std::move(statement));
+}
+
 bool has_unsaved_free_table_edits(const ProgramContext& context) {
-  return context.sheet.free_edit_mode == 1 &&
+  return context.sheet.is_free_table() &&
          context.main_grid_changes.value() != context.sheet.free_table_saved_at;
 }
 
@@ -134,7 +169,7 @@ void fill_grid_from_records(ProgramContext& context, RecordSet records) {
 
 void fill_grid_from_records(ProgramContext& context) {
   fill_grid_from_records(
-      context, context.attendance_db.db_query(select_all_statement(context.sheet.current_table)));
+      context, context.attendance_db.db_query(select_all_statement(context.sheet.current_table())));
 }
 
 int fill_grid_with_totals(ProgramContext& context, const RecordSet& records) {
@@ -163,16 +198,16 @@ void refresh_totals_row(GridModel& grid) {
 
 void reload_sheet(ProgramContext& context) {
   RecordSet records =
-      context.attendance_db.db_query(select_all_statement(context.sheet.current_table));
+      context.attendance_db.db_query(select_all_statement(context.sheet.current_table()));
   const bool found = static_cast<bool>(records);
   fill_grid_from_records(context, std::move(records));
   // The grid shows the sheet again (after a wage result, say): edits and record commands must
   // reach it, not be dropped as free-table edits.
-  if (found) bind_current_sheet(context, true);
+  if (found) rebind_current_sheet(context);
 }
 
 void requery_into_grid(ProgramContext& context) {
-  RecordSet records = context.attendance_db.db_query(context.sheet.current_query);
+  RecordSet records = context.attendance_db.db_query(context.sheet.current_query());
   if (!records) return;
   // A query result shows its totals row again, over the records that are left.
   if (find_totals_row(context.main_grid) >= 0)
@@ -181,12 +216,12 @@ void requery_into_grid(ProgramContext& context) {
     fill_grid_from_records(context, std::move(records));
   // The query is always on current_table: the grid shows the sheet again (after a wage result,
   // say), so edits and record commands must reach it.
-  bind_current_sheet(context, true);
+  rebind_current_sheet(context);
 }
 
 void close_database(ProgramContext& context) {
   context.attendance_db.db_close();
-  unbind_sheet(context);
+  unbind_sheet(context, UnbindReason::database_closed);
 }
 
 }  // namespace vn

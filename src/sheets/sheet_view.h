@@ -13,13 +13,29 @@ namespace vn {
 // Applies a layout to the main grid together with the window-width rule it brings.
 void set_grid_columns(ProgramContext& context, int layout);
 
-// Makes current_table the bound sheet: stores it under peizhi/dangqianbiao unless do_not_store,
-// names database and sheet in the caption, leaves free-table mode and gives the sheet's table
-// the value rules of the database layer when it lacks them.
-void bind_current_sheet(ProgramContext& context, bool do_not_store = false);
+// Whether binding a sheet makes it the one the next start binds (peizhi/dangqianbiao).
+enum class RememberSheet { no, yes };
+
+// Binds the sheet `table` of the database at database_path to the main grid, whose records
+// `query` selects: the database becomes the current one, the caption names database and sheet,
+// free-table mode ends, and the sheet's table gets the value rules of the database layer when it
+// lacks them. With RememberSheet::yes the sheet is stored under peizhi/dangqianbiao. With
+// unbind_sheet the one writer of the sheet state's mode, table and query.
+void bind_sheet(ProgramContext& context, std::string database_path, std::string table,
+                std::string query, RememberSheet remember);
+// Binds the sheet the grid shows again, with its statement, without storing it: after the grid
+// was filled from it anew (a wage result it replaced ends free-table mode).
+void rebind_current_sheet(ProgramContext& context);
+// Fills the main grid with all records of `table` in the database at database_path (already
+// open on the connection) and binds that sheet with the statement that selects them.
+void open_sheet(ProgramContext& context, std::string database_path, std::string table,
+                RememberSheet remember);
 // Enters free-table mode over what the grid now holds: the caption names no sheet (only the
 // database, while one is open), and that content counts as saved.
-void unbind_sheet(ProgramContext& context);
+void unbind_sheet(ProgramContext& context, UnbindReason why);
+// The query window's statement becomes the one a re-run repeats, whether or not it ran (an empty
+// one makes the re-run fail); the sheet and the mode stay.
+void keep_query_window_statement(ProgramContext& context, std::string statement);
 
 // True in free-table mode when the main grid changed since the program put it there or it was
 // last saved as a grid file.
@@ -45,7 +61,7 @@ void tell_records_not_shown(ProgramContext& context, std::int64_t shown, std::in
 // appending rows as needed; the set closes on return. An empty set leaves the empty layout. Records
 // beyond the grid's last row are not shown, and the user is told how many.
 void fill_grid_from_records(ProgramContext& context, RecordSet records);
-// The same with all records of current_table.
+// The same with all records of the bound sheet.
 void fill_grid_from_records(ProgramContext& context);
 // The same as a query result: after the records shown comes the totals row, "总计" with the
 // sums of the number columns over every record of the set, those not shown included (the

@@ -236,7 +236,7 @@ int write_wage_rows(GridModel& grid, const std::vector<WageRow>& rows,
 }
 
 bool compute_wages(ProgramContext& context, const WageRequest& request) {
-  const std::string& table = context.sheet.current_table;
+  const std::string& table = context.sheet.current_table();
   const WagePeriod period = build_wage_period(request.year, request.month, request.day);
   std::vector<WageRow> rows;
   if (request.employee == kAllEmployees) {
@@ -253,7 +253,7 @@ bool compute_wages(ProgramContext& context, const WageRequest& request) {
   grid.end_batch();
   tell_records_not_shown(context, shown, static_cast<std::int64_t>(rows.size()) - shown);
   // Computed wages are no records: the grid is a free table until a sheet is shown again.
-  unbind_sheet(context);
+  unbind_sheet(context, UnbindReason::wage_result);
   return true;
 }
 

@@ -58,7 +58,7 @@ class MainWindowRecords : public testing::RecordWindowsTest {
     wages->month_combo->setEditText(QStringLiteral("3"));
     QTest::mouseClick(wages->compute_button, Qt::LeftButton);
     ASSERT_EQ(cell(0, 9), "正班工资(元)");
-    ASSERT_EQ(context.sheet.free_edit_mode, 1);
+    ASSERT_EQ(context.sheet.mode(), SheetMode::free_table);
     wages->close();
     testing::flush_closed_windows();
   }
@@ -147,7 +147,7 @@ TEST_F(MainWindowRecords, EveryPathThatShowsTheSheetAfterAWageResultBindsItAgain
     show();
     responder.clear_shown();
     EXPECT_EQ(cell(1, 1), "李四");
-    EXPECT_EQ(context.sheet.free_edit_mode, 0);
+    EXPECT_EQ(context.sheet.mode(), SheetMode::bound);
     EXPECT_EQ(window->windowTitle().toStdString(), caption);
 
     window->main_grid->model()->set_cursor(1, 3);

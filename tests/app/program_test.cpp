@@ -44,6 +44,7 @@
 #include "skins/skins.h"
 #include "support/file_checks.h"
 #include "support/http_test_server.h"
+#include "support/sheet_binding.h"
 #include "support/sheet_databases.h"
 #include "support/update_publisher.h"
 #include "support/window_drivers.h"
@@ -127,7 +128,7 @@ TEST_F(StartUp, DefaultDatabaseWithoutSettingsFile) {
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(responder.shown(ModalKind::window).at(0).title, QStringLiteral("管理员登录"));
   EXPECT_EQ(qApp->styleSheet(), skin_style(3));
-  EXPECT_EQ(context.sheet.current_table, "");
+  EXPECT_EQ(context.sheet.current_table(), "");
   EXPECT_EQ(w->windowTitle().toStdString(), "员工Vornetic——" + default_db) << "no sheet shown";
   EXPECT_TRUE(context.attendance_db.is_open());
   EXPECT_EQ(cell(0, 1), "姓名");
@@ -221,7 +222,7 @@ TEST_F(StartUp, DatabaseCreatedAtStartUpOpensWithTheNewSheetPassword) {
   responder.answer_window(new_sheet(path, QStringLiteral("考勤一"), QStringLiteral("secret")));
   MainWindow* w = start();
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(context.sheet.current_table, "考勤一");
+  EXPECT_EQ(context.sheet.current_table(), "考勤一");
   EXPECT_EQ(context.current_database_path, path);
   EXPECT_EQ(w->windowTitle().toStdString(), "员工Vornetic——" + path + "——考勤一");
   EXPECT_EQ(ini_read(ini, "peizhi", "dangqianku"), path);
@@ -250,8 +251,8 @@ TEST_F(StartUp, OnlyRecordsOfTheCurrentMonthAreShown) {
   EXPECT_EQ(cell(1, 1), "三月");
   EXPECT_EQ(cell(2, 1), "旧三月");
   EXPECT_EQ(cell(3, 1), "");
-  EXPECT_EQ(context.sheet.current_query, select_month_statement("表", 3));
-  EXPECT_EQ(context.sheet.free_edit_mode, 0);
+  EXPECT_EQ(context.sheet.current_query(), select_month_statement("表", 3));
+  EXPECT_EQ(context.sheet.mode(), SheetMode::bound);
 }
 
 // A typo at the login asks again; only a password that opened the file is remembered, and a
@@ -282,7 +283,7 @@ TEST_F(StartUp, WrongLoginPasswordShowsTheOpenFailureAndAsksAgain) {
     EXPECT_EQ(responder.shown(ModalKind::window).size(), failures + 1) << "a login after each";
     EXPECT_EQ(read_remembered_password(ini, "lumosj"), "pw") << "never the mistyped one";
     EXPECT_EQ(context.attendance_db.is_open(), c.opens);
-    EXPECT_EQ(context.sheet.current_query, c.opens ? select_month_statement("表", 3) : "");
+    EXPECT_EQ(context.sheet.current_query(), c.opens ? select_month_statement("表", 3) : "");
     EXPECT_EQ(cell(1, 1), c.opens ? "张三" : "");
     w->close();
     testing::process_until([] { return live_window<MainWindow>() == nullptr; });
@@ -307,12 +308,12 @@ TEST_F(StartUp, ARememberedSheetTheDatabaseLacksIsNamedAndTheSheetsAreOffered) {
       responder.messages(),
       QStringList{QStringLiteral("当前数据库中没有考勤表“二厂一月”，请选择要打开的考勤表。")});
   EXPECT_EQ(w->windowTitle().toStdString(), "员工Vornetic——" + default_db);
-  EXPECT_EQ(context.sheet.free_edit_mode, 1) << "the empty grid is no sheet";
+  EXPECT_EQ(context.sheet.mode(), SheetMode::free_table) << "the empty grid is no sheet";
   ASSERT_TRUE(testing::process_until([] { return live_window<OpenSheetWindow>() != nullptr; }));
   OpenSheetWindow* choose = live_window<OpenSheetWindow>();
   ASSERT_EQ(choose->sheet_combo->count(), 2);
   choose->open_button->click();
-  EXPECT_EQ(context.sheet.current_table, "一月");
+  EXPECT_EQ(context.sheet.current_table(), "一月");
   EXPECT_EQ(cell(1, 1), "张三");
   EXPECT_EQ(w->windowTitle().toStdString(), "员工Vornetic——" + default_db + "——一月");
 
@@ -326,7 +327,7 @@ TEST_F(StartUp, ARememberedSheetTheDatabaseLacksIsNamedAndTheSheetsAreOffered) {
   responder.answer_window(log_in("pw"));
   ASSERT_NE(start(), nullptr);
   EXPECT_TRUE(responder.messages().isEmpty());
-  EXPECT_EQ(context.sheet.free_edit_mode, 0);
+  EXPECT_EQ(context.sheet.mode(), SheetMode::bound);
 }
 
 TEST_F(StartUp, RemovesTheTemporaryFilesAKilledRunLeft) {
@@ -469,7 +470,7 @@ TEST_F(Running, AFailedOpenKeepsTheDatabaseInUse) {
     ASSERT_TRUE(context.attendance_db.is_open());
     EXPECT_EQ(context.attendance_db.open_path(), default_db);
     EXPECT_EQ(context.current_database_path, default_db);
-    EXPECT_EQ(context.sheet.current_table, "一月");
+    EXPECT_EQ(context.sheet.current_table(), "一月");
     EXPECT_EQ(window->windowTitle(), caption);
     EXPECT_EQ(cell(1, 1), "张三") << "the grid keeps its content";
     EXPECT_EQ(read_remembered_password(ini, "other"), "right") << "the typo is not remembered";
@@ -493,8 +494,8 @@ TEST_F(Running, OpeningAnotherDatabaseBindsItsFirstTableForThisRunOnly) {
   window->on_main_menu_open_database_chosen();
   EXPECT_TRUE(responder.messages().isEmpty());
   EXPECT_EQ(context.attendance_db.open_path(), other);
-  EXPECT_EQ(context.sheet.current_table, "第一");
-  EXPECT_EQ(context.sheet.current_query, select_all_statement("第一"));
+  EXPECT_EQ(context.sheet.current_table(), "第一");
+  EXPECT_EQ(context.sheet.current_query(), select_all_statement("第一"));
   EXPECT_EQ(cell(1, 1), "李四");
   EXPECT_EQ(window->windowTitle().toStdString(), "员工Vornetic——" + other + "——第一");
   EXPECT_EQ(ini_read(ini, "peizhi", "dangqianbiao"), "第一");
@@ -508,7 +509,7 @@ TEST_F(Running, OpeningAnotherDatabaseBindsItsFirstTableForThisRunOnly) {
   window->on_main_menu_open_database_chosen();
   EXPECT_TRUE(context.attendance_db.is_open());
   EXPECT_EQ(context.attendance_db.open_path(), other);
-  EXPECT_EQ(context.sheet.current_table, "第一");
+  EXPECT_EQ(context.sheet.current_table(), "第一");
 }
 
 TEST_F(Running, NewSheetInAnExistingFileRetriesAfterADuplicateName) {
@@ -528,8 +529,8 @@ TEST_F(Running, NewSheetInAnExistingFileRetriesAfterADuplicateName) {
     return responder.shown(ModalKind::window).size() == 2;
   })) << responder.shown().size()
       << " " << responder.messages().join("|").toStdString();
-  testing::process_until([this] { return context.sheet.current_table == "二月"; });
-  EXPECT_EQ(context.sheet.current_table, "二月");
+  testing::process_until([this] { return context.sheet.current_table() == "二月"; });
+  EXPECT_EQ(context.sheet.current_table(), "二月");
   EXPECT_EQ(ini_read(ini, "peizhi", "dangqianbiao"), "二月");
   EXPECT_EQ(cell(1, 1), "");
   std::vector<std::string> tables;
@@ -571,8 +572,8 @@ TEST_F(Running, ANewSheetThatCannotBeMadeChangesNothing) {
     EXPECT_EQ(responder.shown(ModalKind::message_box)[0].icon, kIconError);
     EXPECT_EQ(responder.shown(ModalKind::window).size(), 1u) << "no retry";
     EXPECT_EQ(context.current_database_path, default_db);
-    EXPECT_EQ(context.sheet.current_table, "一月");
-    EXPECT_EQ(context.sheet.current_query, select_month_statement("一月", 3));
+    EXPECT_EQ(context.sheet.current_table(), "一月");
+    EXPECT_EQ(context.sheet.current_query(), select_month_statement("一月", 3));
     EXPECT_EQ(window->windowTitle(), caption);
     EXPECT_EQ(ini_read(ini, "peizhi", "dangqianbiao"), "一月");
     EXPECT_EQ(ini_read(ini, "peizhi", "dangqianku", "unset"), "unset");
@@ -649,7 +650,7 @@ TEST_F(Running, ANewSheetTakesTheLayoutsRowsWhateverTheGridHeld) {
   ASSERT_TRUE(context.main_grid.set_rows(5000));
   responder.answer_window(new_sheet(default_db, QStringLiteral("二月"), QStringLiteral("pw")));
   window->on_main_menu_new_sheet_chosen();
-  EXPECT_EQ(context.sheet.current_table, "二月");
+  EXPECT_EQ(context.sheet.current_table(), "二月");
   EXPECT_EQ(context.main_grid.rows(), kMainGridRows);
 }
 
@@ -657,7 +658,7 @@ TEST_F(Running, CancellingTheNewSheetWindowChangesNothing) {
   window->on_main_menu_new_sheet_chosen();
   EXPECT_EQ(responder.shown(ModalKind::window).size(), 1u);
   EXPECT_EQ(context.current_database_path, default_db);
-  EXPECT_EQ(context.sheet.current_table, "一月");
+  EXPECT_EQ(context.sheet.current_table(), "一月");
 }
 
 template <class W>
@@ -731,7 +732,7 @@ TEST_F(Running, EscapeClosesEveryDialogWindowAsItsCloseOrCancelButtonDoes) {
   window->on_main_menu_about_chosen();
   press_escape("新建考勤表");
   window->on_main_menu_new_sheet_chosen();
-  EXPECT_EQ(context.sheet.current_table, "一月");
+  EXPECT_EQ(context.sheet.current_table(), "一月");
   // Left like its "取消": the database chosen is not logged in to.
   responder.answer_file(QString::fromStdString(other));
   AdminLoginResult left;
@@ -985,8 +986,8 @@ TEST_F(Running, OpeningAnotherSheetOrGridFileOverUnsavedEditsAsksFirst) {
       // A wage result with a number typed over it, as the free table to lose.
       ASSERT_TRUE(context.attendance_db.db_open(default_db, "", "pw"));
       context.current_database_path = default_db;
-      context.sheet.current_table = "一月";
-      unbind_sheet(context);
+      testing::bind_table(context, "一月");
+      unbind_sheet(context, UnbindReason::wage_result);
       context.main_grid.set_cell_text(1, 1, "999");
       responder.clear_shown();
       responder.answer_message(answer);
@@ -994,9 +995,9 @@ TEST_F(Running, OpeningAnotherSheetOrGridFileOverUnsavedEditsAsksFirst) {
       EXPECT_EQ(responder.messages().value(0), QString::fromUtf8(kUnsavedFreeTableQuestion));
       EXPECT_EQ(cell(1, 1), answer == kButtonNo ? path.shown_after : "999");
       if (answer == kButtonCancel) {
-        EXPECT_EQ(context.sheet.free_edit_mode, 1);
+        EXPECT_EQ(context.sheet.mode(), SheetMode::free_table);
         EXPECT_EQ(context.current_database_path, default_db);
-        EXPECT_EQ(context.sheet.current_table, "一月");
+        EXPECT_EQ(context.sheet.current_table(), "一月");
       }
     }
   }

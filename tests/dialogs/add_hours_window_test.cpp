@@ -19,6 +19,7 @@
 #include "platform/ui/modal.h"
 #include "sheets/record_texts.h"
 #include "support/hours_sheet.h"
+#include "support/sheet_binding.h"
 #include "support/temp_folder.h"
 
 namespace vn {
@@ -69,7 +70,7 @@ void answer_choice(ModalResponder& responder, int button, QStringList* seen = nu
 class AddHoursWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    context.sheet.current_table = kSheet;
+    testing::bind_table(context, kSheet);
     AddHoursWindow::skip_confirmation = 0;
     AddHoursWindow::skip_added_notice = 0;
     clock_set(DateTimeParts{2024, 5, 3, 10, 0, 0});

@@ -10,6 +10,7 @@
 
 #include "sheets/record_texts.h"
 #include "support/record_windows_fixture.h"
+#include "support/sheet_binding.h"
 
 namespace vn {
 namespace {
@@ -223,7 +224,7 @@ TEST_F(AddRecord, ABoxThatIsNoNumberFailsTheAddition) {
 // The menu commands of the main window tell and ask through the same message boxes.
 TEST_F(AddRecord, RecordCommandsAskAndTellThroughMessageBoxes) {
   open_sheet({{"张三"}});
-  context.sheet.free_edit_mode = 1;
+  testing::enter_mode(context, 1);
   add_blank_record(context, show_record_notice);
   ASSERT_EQ(responder.shown().size(), 1u);
   EXPECT_EQ(responder.shown()[0].text, QStringLiteral("请打开考勤表后再执行此操作。"));

@@ -11,6 +11,7 @@
 #include "platform/profile/profile.h"
 #include "settings/remembered_passwords.h"
 #include "sheets/sheet_view.h"
+#include "support/sheet_binding.h"
 #include "support/sheet_databases.h"
 #include "support/window_drivers.h"
 
@@ -168,7 +169,7 @@ TEST_F(OpenSheet, ListsTheSheetsButTheAdministratorTableAndOpensTheChosenOne) {
   ASSERT_TRUE(testing::make_sheet(database, "pw", "一月"));
   ASSERT_TRUE(testing::make_sheet(database, "pw", "二月", {testing::Record{"赵六"}}));
   ASSERT_TRUE(write_remembered_password(ini, "员工", "pw"));
-  context.sheet.free_edit_mode = 1;
+  testing::enter_mode(context, 1);
   OpenSheetWindow* w = load_window<OpenSheetWindow>(nullptr, false, context);
   ASSERT_NE(w, nullptr);
   ASSERT_EQ(w->sheet_combo->count(), 2);
@@ -177,10 +178,10 @@ TEST_F(OpenSheet, ListsTheSheetsButTheAdministratorTableAndOpensTheChosenOne) {
   EXPECT_TRUE(context.attendance_db.is_open()) << "reopened with the remembered password";
   w->sheet_combo->setCurrentIndex(1);
   w->open_button->click();
-  EXPECT_EQ(context.sheet.current_table, "二月");
-  EXPECT_EQ(context.sheet.current_query, select_all_statement("二月"));
+  EXPECT_EQ(context.sheet.current_table(), "二月");
+  EXPECT_EQ(context.sheet.current_query(), select_all_statement("二月"));
   EXPECT_EQ(context.main_grid.cell_text(1, 1), "赵六");
-  EXPECT_EQ(context.sheet.free_edit_mode, 0);
+  EXPECT_EQ(context.sheet.mode(), SheetMode::bound);
   EXPECT_EQ(ini_read(ini, "peizhi", "dangqianbiao"), "二月");
   EXPECT_EQ(host.caption, "员工Vornetic——" + database + "——二月");
   EXPECT_TRUE(testing::process_until([] { return live_window<OpenSheetWindow>() == nullptr; }));
@@ -191,13 +192,13 @@ TEST_F(OpenSheet, OnlyAnAdministratorTableOrNoPasswordGivesAnEmptyList) {
   for (const bool remembered : {true, false}) {
     ASSERT_TRUE(write_remembered_password(ini, "员工", remembered ? "pw" : ""));
     context.attendance_db.db_close();  // closed: only the remembered password can open it
-    context.sheet.current_table = "before";
+    testing::bind_table(context, "before");
     OpenSheetWindow* w = load_window<OpenSheetWindow>(nullptr, false, context);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->sheet_combo->count(), 0);
     EXPECT_EQ(context.attendance_db.is_open(), remembered);
     w->open_button->click();
-    EXPECT_EQ(context.sheet.current_table, "before") << "an empty choice does nothing";
+    EXPECT_EQ(context.sheet.current_table(), "before") << "an empty choice does nothing";
     EXPECT_TRUE(w->isVisible());
     w->close();
     testing::process_until([] { return live_window<OpenSheetWindow>() == nullptr; });

@@ -7,6 +7,7 @@
 #include "sheets/cell_write_back.h"
 #include "support/grid_fixture.h"
 #include "support/records_fixture.h"
+#include "support/sheet_binding.h"
 
 namespace vn {
 namespace {
@@ -22,7 +23,7 @@ class CellArithmetic : public testing::RecordsTest {
  protected:
   void SetUp() override {
     RecordsTest::SetUp();
-    context.sheet.free_edit_mode = 1;
+    testing::enter_mode(context, 1);
   }
   GridModel& grid() { return context.main_grid; }
   std::vector<Shown> shown() const { return messages_shown(responder); }
@@ -193,7 +194,7 @@ TEST_F(CellArithmetic, ColumnArithmeticRefusesWhileBoundAndForFewerThanThreeColu
     if (c.selection)
       select(c.selection->first_row, c.selection->first_column, c.selection->last_row,
              c.selection->last_column);
-    context.sheet.free_edit_mode = c.free_mode;
+    testing::enter_mode(context, c.free_mode);
     const Rows before = grid_rows(grid());
     responder.clear_shown();
     column_arithmetic(context, kArithmeticAdd, prompts);
@@ -238,7 +239,7 @@ class BoundSheetArithmetic : public CellArithmetic {
         "update [一月] set [加班时长]=1.5,[加班时间]='12:30-13:30' where [ID]=1"));
     ASSERT_TRUE(context.attendance_db.db_execute("update [一月] set [加班时长]=2 where [ID]=2"));
     fill_grid_from_records(context);
-    context.sheet.free_edit_mode = 0;
+    testing::enter_mode(context, 0);
   }
 };
 

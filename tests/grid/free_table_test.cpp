@@ -10,6 +10,7 @@
 #include "platform/gridctl/grid_file.h"
 #include "sheets/sheet_view.h"
 #include "support/grid_fixture.h"
+#include "support/sheet_binding.h"
 #include "support/temp_folder.h"
 
 namespace vn {
@@ -26,7 +27,7 @@ using testing::Shown;
 class FreeTable : public ::testing::Test {
  protected:
   void SetUp() override {
-    context.sheet.free_edit_mode = 1;
+    testing::enter_mode(context, 1);
     fill_grid(grid(), kTable);
   }
 
@@ -47,7 +48,7 @@ class FreeTable : public ::testing::Test {
 TEST_F(FreeTable, StructuralCommandsRefuseWhileASheetIsBound) {
   grid().set_cursor(2, 2);
   grid().set_selection(1, 1, 2, 3);
-  context.sheet.free_edit_mode = 0;
+  testing::enter_mode(context, 0);
   const std::string before = grid_file_bytes(grid());
   const std::pair<const char*, std::function<void()>> commands[] = {
       {"添加列", [&] { add_grid_column(context, 1, prompts); }},
@@ -251,7 +252,7 @@ TEST_F(FreeTable, SplittingWorksInBothModesAndSilently) {
     fill_grid(grid(), kTable);
     grid().merge_cells(1, 1, 2, 2);
     if (c.cursor) grid().set_cursor(c.cursor->first, c.cursor->second);
-    context.sheet.free_edit_mode = c.free_mode;
+    testing::enter_mode(context, c.free_mode);
     split_cursor_cell(context);
     EXPECT_EQ(grid().merges(), c.merges_after);
     EXPECT_TRUE(responder.shown().empty());
@@ -280,8 +281,8 @@ class GridFiles : public FreeTable {
 };
 
 TEST_F(GridFiles, ASavedGridLoadsBackWholeAndLoadingUnbindsTheSheet) {
-  context.sheet.free_edit_mode = 0;
-  context.sheet.current_table = "一月";
+  testing::enter_mode(context, 0);
+  testing::bind_table(context, "一月");
   responder.answer_file(QString::fromStdString(path));
   save_main_grid_file(context, prompts);
   ASSERT_EQ(dialogs().size(), 1u);
@@ -289,7 +290,7 @@ TEST_F(GridFiles, ASavedGridLoadsBackWholeAndLoadingUnbindsTheSheet) {
   EXPECT_EQ(dialogs()[0].title, "保存");
   EXPECT_EQ(dialogs()[0].filter, "考勤表(*.kqb)|*.kqb");
   EXPECT_EQ(dialogs()[0].default_extension, "kqb");
-  EXPECT_EQ(context.sheet.free_edit_mode, 0) << "saving keeps the sheet bound";
+  EXPECT_EQ(context.sheet.mode(), SheetMode::bound) << "saving keeps the sheet bound";
 
   grid().grid_reset();
   grid().set_rows(2);
@@ -302,8 +303,8 @@ TEST_F(GridFiles, ASavedGridLoadsBackWholeAndLoadingUnbindsTheSheet) {
   EXPECT_EQ(grid_file_bytes(grid()), saved);
   EXPECT_EQ(grid().column_width(3), 133);
   EXPECT_EQ(grid().row_height(2), 41);
-  EXPECT_EQ(context.sheet.free_edit_mode, 1);
-  EXPECT_EQ(context.sheet.current_table, "一月");
+  EXPECT_EQ(context.sheet.mode(), SheetMode::free_table);
+  EXPECT_EQ(context.sheet.current_table(), "一月");
   EXPECT_TRUE(shown().empty()) << "saving and loading report nothing";
 
   // Unbound now, the structural commands work on the loaded grid.
@@ -330,7 +331,7 @@ TEST_F(GridFiles, CancelOrAnUnreadableFileChangesNothingButTheMode) {
   }();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    context.sheet.free_edit_mode = 0;
+    testing::enter_mode(context, 0);
     if (c.file_bytes) {
       std::ofstream out(path, std::ios::binary | std::ios::trunc);
       out << (c.file_bytes->empty() ? other_grid.substr(0, other_grid.size() / 2) : *c.file_bytes);
@@ -338,7 +339,7 @@ TEST_F(GridFiles, CancelOrAnUnreadableFileChangesNothingButTheMode) {
     responder.answer_file(c.file_bytes ? QString::fromStdString(path) : QString());
     open_main_grid_file(context, prompts);
     EXPECT_EQ(grid_file_bytes(grid()), saved);
-    EXPECT_EQ(context.sheet.free_edit_mode, c.mode_after);
+    EXPECT_EQ(static_cast<int>(context.sheet.mode()), c.mode_after);
     EXPECT_TRUE(shown().empty());
   }
 }

@@ -8,9 +8,9 @@ namespace {
 // The sheet state of a run starts with no sheet, bound mode and the cursor at the top left.
 TEST(ProgramContext, StartsWithoutASheetAndTheCursorAtTheTopLeft) {
   const ProgramContext context;
-  EXPECT_EQ(context.sheet.free_edit_mode, 0);
-  EXPECT_TRUE(context.sheet.current_table.empty());
-  EXPECT_TRUE(context.sheet.current_query.empty());
+  EXPECT_EQ(context.sheet.mode(), SheetMode::bound);
+  EXPECT_TRUE(context.sheet.current_table().empty());
+  EXPECT_TRUE(context.sheet.current_query().empty());
   EXPECT_EQ(context.sheet.grid_cursor.row, 0);
   EXPECT_EQ(context.sheet.grid_cursor.column, 0);
   EXPECT_TRUE(context.sheet.grid_cursor_text.empty());

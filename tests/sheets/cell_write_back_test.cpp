@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "support/records_fixture.h"
+#include "support/sheet_binding.h"
 
 namespace vn {
 namespace {
@@ -94,7 +95,7 @@ TEST_F(CellWriteBack, WritesTheCellOrPutsTheEarlierTextBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     open_fresh_sheet({{"张三"}, {"李四"}});
-    context.sheet.free_edit_mode = c.free_mode;
+    testing::enter_mode(context, c.free_mode);
     if (c.id_cell) context.main_grid.set_cell_text(c.row, 0, *c.id_cell);
     edit(c.row, c.col, c.new_text, c.arrival);
     EXPECT_EQ(cell(c.row, c.col), c.cell_after);

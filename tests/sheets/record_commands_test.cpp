@@ -10,6 +10,7 @@
 #include "sheets/record_texts.h"
 #include "support/crash_rounds.h"
 #include "support/records_fixture.h"
+#include "support/sheet_binding.h"
 
 namespace vn {
 namespace {
@@ -195,7 +196,7 @@ TEST_F(RecordCommands, TheBlankRecordIsDatedTodayAndTakenOnce) {
   EXPECT_EQ(column("ID").size(), 2u);
 
   log.shown.clear();
-  context.sheet.free_edit_mode = 1;
+  testing::enter_mode(context, 1);
   add_blank_record(context, log.fn());
   EXPECT_EQ(log.shown, (std::vector<RecordNotice>{
                            {"请打开考勤表后再执行此操作。", "提示：", kNoticeInformation, false}}));
@@ -256,7 +257,7 @@ TEST_F(RecordCommands, RefusedCursorDeletionsChangeNothing) {
     SCOPED_TRACE(c.what);
     open_fresh_sheet({{"张三"}, {"李四"}});
     log.shown.clear();
-    context.sheet.free_edit_mode = c.free_mode;
+    testing::enter_mode(context, c.free_mode);
     if (c.row < 0)
       context.main_grid.clear_cursor();
     else
@@ -315,7 +316,7 @@ TEST_F(RecordCommands, DeletingByConditionsAsksForManyTellsTheCountAndRefreshesT
       log.shown.clear();
       if (yes) log.answers = {kNoticeYes};
       context.main_grid.set_cell_text(5, 5, "kept");
-      context.sheet.current_query = "select * from [一月] where [姓名]='张三'";
+      testing::keep_query(context, "select * from [一月] where [姓名]='张三'");
       const bool asked = c.deleted > 1;
       const bool deletes = yes || !asked;
       EXPECT_EQ(delete_specified_records(context, c.conditions, log.fn()), deletes);
@@ -379,9 +380,9 @@ TEST_F(RecordCommands, ClearingAsksFirst) {
 
   log.shown.clear();
   log.answers = {kNoticeYes};
-  unbind_sheet(context);  // a wage result on screen: the emptied sheet is shown and bound
+  unbind_sheet(context, UnbindReason::wage_result);  // a wage result on screen: the emptied sheet is shown and bound
   clear_sheet(context, log.fn());
-  EXPECT_EQ(context.sheet.free_edit_mode, 0);
+  EXPECT_EQ(context.sheet.mode(), SheetMode::bound);
   EXPECT_EQ(log.shown, std::vector<RecordNotice>{question});
   EXPECT_TRUE(column("姓名").empty());
   EXPECT_EQ(cell(0, 1), "姓名");
@@ -392,7 +393,7 @@ TEST_F(RecordCommands, ClearingAsksFirst) {
   log.shown.clear();
   log.answers = {kNoticeYes};
   context.main_grid.set_cell_text(1, 1, "kept");
-  context.sheet.current_table = "没有这张表";
+  testing::bind_table(context, "没有这张表");
   clear_sheet(context, log.fn());
   EXPECT_EQ(log.shown.back(), (RecordNotice{"清空清空考勤表失败", "", kNoticeNoIcon, false}));
   EXPECT_EQ(cell(1, 1), "kept");
@@ -459,7 +460,7 @@ TEST_F(RecordCommands, NoRecordThatWasReportedStoredIsLostWhenTheProgramIsKilled
   // every third write a cell edit of the first record's 正班工时 written back as n.
   testing::CheapKeyDerivation cheap_keys;
   open_sheet({{.name = "首"}});
-  const std::string table = context.sheet.current_table;
+  const std::string table = context.sheet.current_table();
   const std::string reset_first =
       "update " + bracketed_identifier(table) + " set [正班工时] = 0 where [ID] = 1";
   ASSERT_TRUE(context.attendance_db.db_execute(reset_first));

@@ -9,6 +9,7 @@
 #include "sheets/record_commands.h"
 #include "sheets/record_texts.h"
 #include "sheets/sheet_view.h"
+#include "support/sheet_binding.h"
 #include "support/sheet_fixture.h"
 
 namespace vn {
@@ -83,7 +84,7 @@ TEST_F(Query, FiltersByNameAndDateAndEndsWithTotals) {
     }
     EXPECT_EQ(cell(0, 10), "请假时间");
     const QueryStatement statement = build_query_statement(testing::kSheet, c.boxes);
-    EXPECT_EQ(context.sheet.current_query,
+    EXPECT_EQ(context.sheet.current_query(),
               statement.compares_number_with_text ? std::string() : statement.sql);
   }
 }
@@ -92,7 +93,7 @@ TEST_F(Query, TheNameIsTakenWithoutItsBlanksAndNeverWithAControlCharacter) {
   add({{.name = "张三", .regular = "8"}, {.name = "李四"}, {.name = "张三", .regular = "1"}});
   run(" 张三\u3000");
   EXPECT_EQ(names_shown(), (std::vector<std::string>{"张三", "张三", "总计"}));
-  const std::string query = context.sheet.current_query;
+  const std::string query = context.sheet.current_query();
   EXPECT_EQ(query, build_query_statement(testing::kSheet, {"张三", "", "", ""}).sql);
 
   testing::WarningHost host;
@@ -101,7 +102,7 @@ TEST_F(Query, TheNameIsTakenWithoutItsBlanksAndNeverWithAControlCharacter) {
     EXPECT_EQ(run(name), 0);
     EXPECT_EQ(names_shown(), (std::vector<std::string>{"张三", "张三", "总计"}))
         << "the grid stays as it was";
-    EXPECT_EQ(context.sheet.current_query, query);
+    EXPECT_EQ(context.sheet.current_query(), query);
   }
   EXPECT_EQ(host.shown, std::vector<std::string>(3, std::string(kNameControlCharacterNotice)));
   context.host = nullptr;
@@ -140,13 +141,13 @@ TEST_F(Query, ADateBoxWithoutANumberFailsNowAndOnEveryReRun) {
   for (const QueryBoxes& boxes : cases) {
     SCOPED_TRACE(boxes.year + "/" + boxes.month + "/" + boxes.day);
     context.main_grid.set_cell_text(1, 1, "old");
-    context.sheet.free_edit_mode = 1;
+    testing::enter_mode(context, 1);
     EXPECT_EQ(run_attendance_query(context, boxes), 0);
-    EXPECT_EQ(context.sheet.free_edit_mode, 1) << "a query that did not run binds nothing";
+    EXPECT_EQ(context.sheet.mode(), SheetMode::free_table) << "a query that did not run binds nothing";
     EXPECT_EQ(cell(0, 1), "姓名");
     EXPECT_EQ(cell(1, 1), "");
     EXPECT_EQ(cell(2, 1), "");
-    EXPECT_FALSE(context.attendance_db.db_query(context.sheet.current_query));
+    EXPECT_FALSE(context.attendance_db.db_query(context.sheet.current_query()));
     context.main_grid.set_cell_text(1, 1, "shown since");
     requery_into_grid(context);
     EXPECT_EQ(cell(1, 1), "shown since");
@@ -270,7 +271,7 @@ TEST_F(Query, TheTotalsRowFollowsEditsAndDeletes) {
 // Without a query's totals row nothing adds one: the sheet shown whole, a re-query of it.
 TEST_F(Query, ASheetShownWholeGetsNoTotalsRow) {
   add({{.name = "张三", .regular = "8"}, {.name = "李四", .regular = "8.5"}});
-  context.sheet.current_query = select_all_statement(testing::kSheet);
+  testing::keep_query(context, select_all_statement(testing::kSheet));
   fill_grid_from_records(context);
   EXPECT_EQ(find_totals_row(context.main_grid), -1);
   const auto no_notice = [](const RecordNotice&) { return 0; };

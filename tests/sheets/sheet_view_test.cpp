@@ -9,6 +9,7 @@
 #include "sheets/cell_write_back.h"
 #include "sheets/grid_layouts.h"
 #include "sheets/sheet_query.h"
+#include "support/sheet_binding.h"
 #include "support/sheet_databases.h"
 #include "support/sqlcipher_cli.h"
 
@@ -42,7 +43,7 @@ class SheetView : public ::testing::Test {
 
   void open(const std::string& table) {
     ASSERT_TRUE(context.attendance_db.db_open(database, "", "pw"));
-    context.sheet.current_table = table;
+    testing::bind_table(context, table);
   }
   std::string cell(int row, int column) const { return context.main_grid.cell_text(row, column); }
   // The user types the text over the cell, as the grid's edit event then writes it back.
@@ -140,7 +141,7 @@ TEST_F(SheetView, EachFillTakesTheRowsItShowsAndNoMore) {
   open("大");
   for (const Step& step : steps) {
     SCOPED_TRACE(std::string(step.table) + (step.query ? " queried" : " shown"));
-    context.sheet.current_table = step.table;
+    testing::bind_table(context, step.table);
     if (step.query) {
       run_attendance_query(context, {});
     } else {
@@ -210,21 +211,21 @@ TEST_F(SheetView, ASheetPastTheRowLimitShowsWhatFitsTotalsEveryRecordAndStillWri
 TEST_F(SheetView, FailedStatementsLeaveTheEmptyLayoutOrTheGridAsItWas) {
   ASSERT_TRUE(testing::make_sheet(database, "pw", "表", {Record{"王五"}}));
   open("表");
-  context.sheet.current_query = select_all_statement("表");
+  testing::keep_query(context, select_all_statement("表"));
   requery_into_grid(context);
   EXPECT_EQ(cell(1, 1), "王五");
 
-  context.sheet.current_query = select_all_statement("没有这张表");
+  testing::keep_query(context, select_all_statement("没有这张表"));
   requery_into_grid(context);
   EXPECT_EQ(cell(1, 1), "王五") << "a failed re-query keeps the grid";
 
   close_database(context);
-  EXPECT_EQ(context.sheet.free_edit_mode, 1);
+  EXPECT_EQ(context.sheet.mode(), SheetMode::free_table);
   EXPECT_EQ(cell(1, 1), "王五") << "closing keeps the records as a free table";
   reload_sheet(context);
   EXPECT_EQ(cell(1, 1), "") << "the refresh fails on the closed connection";
   EXPECT_EQ(cell(0, 1), "姓名");
-  EXPECT_EQ(context.sheet.free_edit_mode, 1) << "only binding a sheet leaves free-table mode";
+  EXPECT_EQ(context.sheet.mode(), SheetMode::free_table) << "only binding a sheet leaves free-table mode";
 }
 
 TEST_F(SheetView, MonthStatementPicksTheMonthOfAnyYear) {
@@ -241,15 +242,13 @@ TEST_F(SheetView, MonthStatementPicksTheMonthOfAnyYear) {
 }
 
 TEST_F(SheetView, BindingNamesTheSheetAndStoresItUnlessTold) {
-  context.sheet.free_edit_mode = 1;
-  context.sheet.current_table = "二月";
-  bind_current_sheet(context, true);
+  testing::enter_mode(context, 1);
+  bind_sheet(context, database, "二月", select_all_statement("二月"), RememberSheet::no);
   EXPECT_EQ(host.caption, "员工Vornetic——" + database + "——二月");
-  EXPECT_EQ(context.sheet.free_edit_mode, 0);
+  EXPECT_EQ(context.sheet.mode(), SheetMode::bound);
   EXPECT_EQ(ini_read(context.settings_path, "peizhi", "dangqianbiao", "none"), "none");
 
-  context.sheet.current_table = "三月";
-  bind_current_sheet(context);
+  bind_sheet(context, database, "三月", select_all_statement("三月"), RememberSheet::yes);
   EXPECT_EQ(ini_read(context.settings_path, "peizhi", "dangqianbiao", "none"), "三月");
 }
 
@@ -266,8 +265,7 @@ TEST_F(SheetView, ASheetMadeElsewhereWhileTheFileIsOpenGetsTheValueRulesWhenBoun
       "迟到分钟 REAL, 请假时长 REAL, 请假时间 VARCHAR(100), 年 INTEGER, 月 INTEGER, 日 INTEGER);\n",
       folder.file("script.sql"));
   ASSERT_EQ(made.exit_code, 0) << made.output;
-  context.sheet.current_table = "二月";
-  bind_current_sheet(context);
+  bind_sheet(context, database, "二月", select_all_statement("二月"), RememberSheet::yes);
   AttendanceDb& db = context.attendance_db;
   const struct {
     const char* column;
@@ -287,7 +285,7 @@ TEST_F(SheetView, ASheetMadeElsewhereWhileTheFileIsOpenGetsTheValueRulesWhenBoun
   rs = db.db_query("select count(*) from sqlite_master where tbl_name = '二月'");
   const int objects = db.field(rs, 1).to_int();
   rs.close();
-  bind_current_sheet(context, true);
+  rebind_current_sheet(context);
   rs = db.db_query("select count(*) from sqlite_master where tbl_name = '二月'");
   EXPECT_EQ(db.field(rs, 1).to_int(), objects);
 }
@@ -297,20 +295,20 @@ TEST_F(SheetView, ASheetMadeElsewhereWhileTheFileIsOpenGetsTheValueRulesWhenBoun
 TEST_F(SheetView, ARequeryBindsTheSheetItShowsAgain) {
   ASSERT_TRUE(testing::make_sheet(database, "pw", "表", {Record{"王五"}}));
   open("表");
-  context.sheet.current_query = select_all_statement("表");
-  unbind_sheet(context);  // as a wage result leaves it
+  testing::keep_query(context, select_all_statement("表"));
+  unbind_sheet(context, UnbindReason::wage_result);  // as a wage result leaves it
   ASSERT_EQ(host.caption, "员工Vornetic——" + database);
   requery_into_grid(context);
-  EXPECT_EQ(context.sheet.free_edit_mode, 0);
+  EXPECT_EQ(context.sheet.mode(), SheetMode::bound);
   EXPECT_EQ(host.caption, "员工Vornetic——" + database + "——表");
   EXPECT_EQ(ini_read(context.settings_path, "peizhi", "dangqianbiao", "none"), "none");
   edit(1, 1, "赵六");
   EXPECT_EQ(stored_name(1), "赵六");
 
-  unbind_sheet(context);
-  context.sheet.current_query = select_all_statement("没有这张表");
+  unbind_sheet(context, UnbindReason::wage_result);
+  testing::keep_query(context, select_all_statement("没有这张表"));
   requery_into_grid(context);
-  EXPECT_EQ(context.sheet.free_edit_mode, 1) << "a failed re-query shows no sheet";
+  EXPECT_EQ(context.sheet.mode(), SheetMode::free_table) << "a failed re-query shows no sheet";
 }
 
 // In free-table mode the caption names no sheet; the grid's content then counts as saved until
@@ -324,7 +322,7 @@ TEST_F(SheetView, AFreeTableNamesNoSheetAndCountsOnlyTheUsersChanges) {
 
   close_database(context);
   EXPECT_EQ(host.caption, "员工Vornetic");
-  EXPECT_EQ(context.sheet.free_edit_mode, 1);
+  EXPECT_EQ(context.sheet.mode(), SheetMode::free_table);
   EXPECT_FALSE(has_unsaved_free_table_edits(context));
   context.main_grid.set_cursor(2, 2);
   context.main_grid.set_selection(1, 1, 3, 3);
@@ -344,7 +342,7 @@ TEST_F(SheetView, AFreeTableNamesNoSheetAndCountsOnlyTheUsersChanges) {
   }
   // A refill puts the program's own content there: nothing of the user's is left to save.
   reload_sheet(context);
-  EXPECT_EQ(context.sheet.free_edit_mode, 1);
+  EXPECT_EQ(context.sheet.mode(), SheetMode::free_table);
   EXPECT_FALSE(has_unsaved_free_table_edits(context));
 }
 

@@ -11,6 +11,7 @@
 #include "session/program_context.h"
 #include "sheets/backups.h"
 #include "sheets/sheet_view.h"
+#include "support/sheet_binding.h"
 #include "support/sheet_databases.h"
 
 namespace vn::testing {
@@ -56,8 +57,7 @@ class BackupFixture : public ::testing::Test {
   void open_current(const std::string& path, const std::string& password = kBuiltinPassword) {
     ASSERT_TRUE(context.attendance_db.db_open(path, "", password)) << path;
     context.current_database_path = path;
-    context.sheet.current_table = kSheet;
-    context.sheet.current_query = select_all_statement(kSheet);
+    testing::bind_table(context, kSheet, select_all_statement(kSheet));
     fill_grid_from_records(context);
   }
 

@@ -16,6 +16,7 @@
 #include "sheets/database_file.h"
 #include "sheets/record_commands.h"
 #include "sheets/sheet_view.h"
+#include "support/sheet_binding.h"
 #include "support/sqlcipher_cli.h"
 #include "support/temp_folder.h"
 
@@ -69,13 +70,12 @@ class RecordsTest : public ::testing::Test {
     ASSERT_TRUE(create_database_table(context.attendance_db, database, table, kSheetColumnList,
                                       "pw", std::filesystem::exists(database)));
     ASSERT_TRUE(context.attendance_db.db_open(database, "", "pw"));
-    context.sheet.current_table = table;
     for (const Stored& r : records)
       ASSERT_TRUE(context.attendance_db.db_execute(
           "insert into " + bracketed_identifier(table) +
               " ([姓名],[日期],[正班工时],[年],[月],[日]) values (?,?,?,?,?,?)",
           {r.name, r.date_text, r.regular, r.year, r.month, r.day}));
-    context.sheet.current_query = select_all_statement(table);
+    testing::bind_table(context, table, select_all_statement(table));
     fill_grid_from_records(context);
   }
 
@@ -99,8 +99,7 @@ class RecordsTest : public ::testing::Test {
     const CliResult made = run_sqlcipher_cli(database, script, folder.file("make.sql"));
     ASSERT_EQ(made.exit_code, 0) << made.output;
     ASSERT_TRUE(context.attendance_db.db_open(database, "", "pw"));
-    context.sheet.current_table = table;
-    context.sheet.current_query = select_all_statement(table);
+    testing::bind_table(context, table, select_all_statement(table));
     fill_grid_from_records(context);
   }
 
@@ -111,7 +110,7 @@ class RecordsTest : public ::testing::Test {
     if (!reader.db_open(database, "", "pw")) return {"(cannot open)"};
     const RecordSet rs =
         reader.db_query("select " + bracketed_identifier(name) + " from " +
-                        bracketed_identifier(context.sheet.current_table) + " order by [ID]");
+                        bracketed_identifier(context.sheet.current_table()) + " order by [ID]");
     for (; !reader.at_end(rs); reader.move_next(rs)) out.push_back(reader.field(rs, 1).to_text());
     return out;
   }

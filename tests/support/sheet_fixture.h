@@ -10,6 +10,7 @@
 
 #include "session/program_context.h"
 #include "sheets/database_file.h"
+#include "support/sheet_binding.h"
 #include "support/sheet_records.h"
 #include "support/temp_folder.h"
 
@@ -39,7 +40,7 @@ class SheetFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     context.settings_path = folder.file("kqbpz.ini");
-    context.sheet.current_table = kSheet;
+    testing::bind_table(context, kSheet);
     ASSERT_TRUE(create_database_table(context.attendance_db, path, kSheet, kSheetColumnList,
                                       kPassword, false));
     ASSERT_TRUE(context.attendance_db.db_open(path, "", kPassword));

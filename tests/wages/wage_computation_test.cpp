@@ -1,3 +1,4 @@
+#include "support/sheet_binding.h"
 #include "wages/wage_computation.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ TEST_F(WageComputation, WorkedExampleGivesThePayOfEachColumn) {
                                                           "10", "0", "30", "0"}));
   EXPECT_EQ(row_texts(1, 9, 14),
             (std::vector<std::string>{"3200", "300", "4", "3504", "15", "3489"}));
-  EXPECT_EQ(context.sheet.free_edit_mode, 1);
+  EXPECT_EQ(context.sheet.mode(), SheetMode::free_table);
   EXPECT_TRUE(cell(2, 1).empty());
 }
 
@@ -91,12 +92,12 @@ TEST_F(WageComputation, PeriodTextAndConditions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.year) + "/" + c.month + "/" + c.day);
-    context.sheet.free_edit_mode = 0;
+    testing::enter_mode(context, 0);
     ASSERT_TRUE(compute("甲", {}, c.year, c.month, c.day));
     EXPECT_EQ(cell(1, 2), c.text);
     EXPECT_EQ(cell(1, 3), c.regular);
     EXPECT_EQ(cell(0, 14), "所得工资(元)");
-    EXPECT_EQ(context.sheet.free_edit_mode, 1);
+    EXPECT_EQ(context.sheet.mode(), SheetMode::free_table);
   }
   // "所有" with a year that is not a number: the sheet has records, so the titles and no row.
   ASSERT_TRUE(compute("所有", {}, "x"));
@@ -155,10 +156,10 @@ TEST_F(WageComputation, RealColumnsEnterWithTheirExactThirtyTwoBitValue) {
 
 TEST_F(WageComputation, NothingToComputeLeavesGridAndModeAlone) {
   context.main_grid.set_cell_text(1, 1, "earlier");
-  context.sheet.free_edit_mode = 0;
+  testing::enter_mode(context, 0);
   EXPECT_FALSE(compute("所有"));
   EXPECT_EQ(cell(1, 1), "earlier");
-  EXPECT_EQ(context.sheet.free_edit_mode, 0);
+  EXPECT_EQ(context.sheet.mode(), SheetMode::bound);
 
   // With the database closed: "所有" has nothing; one name gives the titles only.
   add({{.name = "甲", .regular = "1"}});
@@ -168,7 +169,7 @@ TEST_F(WageComputation, NothingToComputeLeavesGridAndModeAlone) {
   EXPECT_TRUE(compute("甲"));
   EXPECT_EQ(cell(0, 9), "正班工资(元)");
   EXPECT_TRUE(cell(1, 1).empty());
-  EXPECT_EQ(context.sheet.free_edit_mode, 1);
+  EXPECT_EQ(context.sheet.mode(), SheetMode::free_table);
 }
 
 TEST_F(WageComputation, EmptyEmployeeIsOneNameLikeAnyOther) {

@@ -1,3 +1,4 @@
+#include "support/sheet_binding.h"
 #include "wages/wage_window.h"
 
 #include <gtest/gtest.h>
@@ -150,7 +151,7 @@ TEST_F(WageWindowTest, APieceUnitOfZeroIsRefusedWhenAPriceCounts) {
     SCOPED_TRACE(std::string(c.unit) + " per " + c.price);
     context.main_grid.grid_reset();
     context.main_grid.set_cell_text(1, 1, "kept");
-    context.sheet.free_edit_mode = 0;
+    testing::enter_mode(context, 0);
     window->piece_unit_box->setText(QString::fromUtf8(c.unit));
     window->piece_price_box->setText(QString::fromUtf8(c.price));
     ModalResponder responder;
@@ -160,7 +161,7 @@ TEST_F(WageWindowTest, APieceUnitOfZeroIsRefusedWhenAPriceCounts) {
       EXPECT_EQ(responder.shown()[0].text, "计件单位不能为空或0，请在“每…件”中填写件数。");
       EXPECT_EQ(responder.shown()[0].icon, kIconWarning);
       EXPECT_EQ(cell(1, 1), "kept");
-      EXPECT_EQ(context.sheet.free_edit_mode, 0);
+      EXPECT_EQ(context.sheet.mode(), SheetMode::bound);
     } else {
       EXPECT_TRUE(responder.messages().isEmpty());
       EXPECT_EQ(cell(1, 1), "张三");
