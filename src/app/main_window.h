@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/window_placement.h"
-#include "dialogs/new_sheet_window.h"
 #include "platform/ui/window.h"
 #include "session/program_context.h"
 
@@ -165,8 +164,6 @@ class MainWindow : public Window<QMainWindow>, public MainWindowHost {
   bool ended_early_ = false;
   int exit_code_ = 0;
   WindowPosition query_position_;
-  // The answer of the last new-sheet window; start-up opens the new sheet with its password.
-  NewSheetResult new_sheet_;
 };
 
 // Height of the strip above the grid that holds the toolbar.

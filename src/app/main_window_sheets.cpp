@@ -23,15 +23,19 @@ void MainWindow::on_main_menu_open_database_chosen() {
   if (chosen.empty()) return;
   // The database in use stays open until the chosen one has opened: a mistyped password, or a
   // login left, must not leave the user on a closed connection.
-  AdminLoginResult login;
-  load_window<AdminLoginWindow>(this, true, context_, chosen, login);
-  if (login.login_cancelled == 1) return;
   const auto refuse = [] { message_box(QStringLiteral("打开失败"), QString(), kIconWarning); };
   std::vector<std::string> tables;
-  // Reads the file on a connection of its own, which proves the password first.
-  if (!list_schema_tables(chosen, login.login_password, tables)) return refuse();
-  if (!tables.empty() && !settle_free_table_edits()) return;
-  if (!open_logged_in_database(context_, chosen, login)) return refuse();
+  const LoginOutcome login =
+      log_in_and_open(this, context_, chosen, [&](const std::string& password) {
+        // Reads the file on a connection of its own, which proves the password first.
+        if (!list_schema_tables(chosen, password, tables)) {
+          refuse();
+          return false;
+        }
+        return tables.empty() || settle_free_table_edits();
+      });
+  if (login == LoginOutcome::not_opened) return refuse();
+  if (login != LoginOutcome::opened) return;
   // The opened file is current for this run only: dangqianku is not written.
   context_.current_database_path = chosen;
   if (tables.empty()) return;
@@ -56,11 +60,11 @@ void MainWindow::on_main_menu_new_sheet_chosen() {
 }
 
 MainWindow::NewSheetOutcome MainWindow::run_new_sheet_flow() {
-  load_window<NewSheetWindow>(this, true, context_, new_sheet_);
-  if (new_sheet_.new_sheet_name.empty()) return NewSheetOutcome::left;
-  const std::string path = new_sheet_.new_sheet_database_path;
-  const std::string name = new_sheet_.new_sheet_name;
-  const std::string password = new_sheet_.new_sheet_password;
+  const std::optional<NewSheetAnswer> asked = ask_new_sheet(this, context_);
+  if (!asked) return NewSheetOutcome::left;
+  const std::string& path = asked->new_sheet_database_path;
+  const std::string& name = asked->new_sheet_name;
+  const std::string& password = asked->new_sheet_password;
   // Until the sheet exists and its file is open, nothing the program works on changes: not the
   // database, the connection, the sheet on screen, the caption or the settings.
   const auto refuse = [] {

@@ -46,37 +46,36 @@ void MainWindow::on_main_created() {
   if (skin != "0") apply_skin_number(text_to_integer(skin));
 
   const std::string& path = context_.current_database_path;
-  AdminLoginResult login;
-  const bool logging_in = file_exists(path);
   // The sheet start-up binds: the one bound last, or the first of a file made just now.
   std::string table;
-  if (logging_in) {
+  LoginOutcome login;
+  if (file_exists(path)) {
     table = read_current_sheet(context_.settings_path);
-    load_window<AdminLoginWindow>(this, true, context_, path, login);
-    if (login.login_cancelled != 0) return end_program(0);
+    login = log_in_and_open(this, context_, path);
+    if (login == LoginOutcome::cancelled) return end_program(0);
   } else {
     // Start-up waits for the sheet: a name the file holds already asks again at once.
     while (run_new_sheet_flow() == NewSheetOutcome::retry) {
     }
     if (!file_exists(path)) return end_program(0);
+    // The flow left the new sheet's file open with the password typed for it.
+    const std::string password = db.open_password();
     std::vector<std::string> tables;
     std::string remembered;  // empty: the password remembered for the file is used
     list_current_database_tables(db, path, context_.settings_path, tables, remembered);
     table = tables.empty() ? sheet.current_table() : tables.front();
     db.db_close();
+    // The new-sheet flow has remembered the password of a file it created already.
+    login = db.db_open(path, "", password) ? LoginOutcome::opened : LoginOutcome::not_opened;
   }
 
-  // The new-sheet flow has remembered the password of a file it created already.
-  bool opened = logging_in ? open_logged_in_database(context_, path, login)
-                           : db.db_open(path, "", new_sheet_.new_sheet_password);
   // A mistyped password must not leave the program without its database and nothing to try
   // again with: ask once more until the file opens or the login is cancelled.
-  while (!opened) {
+  while (login == LoginOutcome::not_opened) {
     message_box(QStringLiteral("打开考勤数据库失败"), QString(), kIconWarning);
-    load_window<AdminLoginWindow>(this, true, context_, path, login);
-    if (login.login_cancelled != 0) break;
-    opened = open_logged_in_database(context_, path, login);
+    login = log_in_and_open(this, context_, path);
   }
+  const bool opened = login == LoginOutcome::opened;
   // Without an open file the statement stays as it was: nothing to run it on.
   std::string query =
       opened ? select_month_statement(table, clock_now().month) : sheet.current_query();

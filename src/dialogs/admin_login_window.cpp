@@ -7,11 +7,11 @@
 namespace vn {
 
 AdminLoginWindow::AdminLoginWindow(ProgramContext& context, std::string database_path,
-                                   AdminLoginResult& result)
+                                   std::function<void(const LoginAnswer&)> logged_in)
     : ui_(std::make_unique<Ui::AdminLoginWindow>()),
       context_(context),
       database_path_(std::move(database_path)),
-      result_(result) {
+      logged_in_(std::move(logged_in)) {
   ui_->setupUi(this);
   password_box = ui_->编辑框_密码;
   remember_box = ui_->选择框1;
@@ -33,35 +33,46 @@ void AdminLoginWindow::on_admin_login_created() {
       QString::fromStdString(read_remembered_password(context_.settings_path, login_key())));
   if (!password_box->text().isEmpty()) remember_box->setChecked(true);
   // Until "登录" is pressed, every way out of the window counts as cancelled.
-  result_.login_password.clear();
-  result_.login_cancelled = 1;
-  result_.remember_password = false;
+  answer_.reset();
 }
 
 void AdminLoginWindow::on_admin_login_login_button_clicked() {
-  result_.login_password = password_box->text().toStdString();
-  result_.remember_password = remember_box->isChecked();
-  result_.login_cancelled = 0;
+  answer_ = LoginAnswer{password_box->text().toStdString(), remember_box->isChecked()};
+  if (logged_in_) logged_in_(*answer_);
   close();
 }
 
-void AdminLoginWindow::on_admin_login_cancel_button_clicked() {
-  result_.login_password.clear();
-  close();
+void AdminLoginWindow::on_admin_login_cancel_button_clicked() { close(); }
+
+std::optional<LoginAnswer> ask_login_password(QWidget* owner, ProgramContext& context,
+                                              const std::string& database_path) {
+  std::optional<LoginAnswer> answer;
+  load_window<AdminLoginWindow>(owner, true, context, database_path,
+                                [&answer](const LoginAnswer& given) { answer = given; });
+  return answer;
 }
 
 void store_login_password(const std::string& settings_path, const std::string& database_path,
-                          const AdminLoginResult& login) {
+                          const LoginAnswer& login) {
   // An unticked box forgets a password remembered earlier.
   write_remembered_password(settings_path, database_base_name(database_path),
                             login.remember_password ? login.login_password : std::string());
 }
 
 bool open_logged_in_database(ProgramContext& context, const std::string& database_path,
-                             const AdminLoginResult& login) {
+                             const LoginAnswer& login) {
   if (!context.attendance_db.db_open(database_path, "", login.login_password)) return false;
   store_login_password(context.settings_path, database_path, login);
   return true;
+}
+
+LoginOutcome log_in_and_open(QWidget* owner, ProgramContext& context,
+                             const std::string& database_path, const BeforeLoginOpen& before_open) {
+  const std::optional<LoginAnswer> login = ask_login_password(owner, context, database_path);
+  if (!login) return LoginOutcome::cancelled;
+  if (before_open && !before_open(login->login_password)) return LoginOutcome::held;
+  return open_logged_in_database(context, database_path, *login) ? LoginOutcome::opened
+                                                                 : LoginOutcome::not_opened;
 }
 
 }  // namespace vn

@@ -7,8 +7,11 @@
 
 namespace vn {
 
-NewSheetWindow::NewSheetWindow(ProgramContext& context, NewSheetResult& result)
-    : ui_(std::make_unique<Ui::NewSheetWindow>()), context_(context), result_(result) {
+NewSheetWindow::NewSheetWindow(ProgramContext& context,
+                               std::function<void(const NewSheetAnswer&)> confirmed)
+    : ui_(std::make_unique<Ui::NewSheetWindow>()),
+      context_(context),
+      confirmed_(std::move(confirmed)) {
   ui_->setupUi(this);
   path_box = ui_->编辑框3;
   browse_button = ui_->按钮3;
@@ -26,7 +29,7 @@ NewSheetWindow::NewSheetWindow(ProgramContext& context, NewSheetResult& result)
 NewSheetWindow::~NewSheetWindow() = default;
 
 void NewSheetWindow::on_new_sheet_created() {
-  result_.new_sheet_name.clear();
+  answer_.reset();
   const std::string& database = context_.current_database_path;
   password_box->setText(QString::fromStdString(
       read_remembered_password(context_.settings_path, database_base_name(database))));
@@ -45,12 +48,19 @@ void NewSheetWindow::on_new_sheet_ok_button_clicked() {
     message_box(QStringLiteral("请输入新表名"), QStringLiteral("提示："), kIconInformation);
     return;
   }
-  result_.new_sheet_name = table_name_box->text().toStdString();
-  result_.new_sheet_password = password_box->text().toStdString();
-  result_.new_sheet_database_path = path_box->text().toStdString();
+  answer_ = NewSheetAnswer{table_name_box->text().toStdString(),
+                           path_box->text().toStdString(), password_box->text().toStdString()};
+  if (confirmed_) confirmed_(*answer_);
   close();
 }
 
 void NewSheetWindow::on_new_sheet_cancel_button_clicked() { close(); }
+
+std::optional<NewSheetAnswer> ask_new_sheet(QWidget* owner, ProgramContext& context) {
+  std::optional<NewSheetAnswer> answer;
+  load_window<NewSheetWindow>(owner, true, context,
+                              [&answer](const NewSheetAnswer& given) { answer = given; });
+  return answer;
+}
 
 }  // namespace vn

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/ui/window.h"
@@ -17,22 +19,27 @@ class NewSheetWindow;
 
 namespace vn {
 
-// What the new-sheet window hands back: on "确定" with a name, the three boxes as typed. Any
-// other way out leaves new_sheet_name empty.
-struct NewSheetResult {
-  std::string new_sheet_name;
+// What the new-sheet window hands back on "确定" with a name: the three boxes as typed.
+struct NewSheetAnswer {
+  std::string new_sheet_name;  // never empty
   std::string new_sheet_database_path;
   std::string new_sheet_password;
 };
 
+// Asks for the new sheet in the new-sheet window, modal over owner. No answer when the user left
+// the window without confirming a name (or one was open already).
+std::optional<NewSheetAnswer> ask_new_sheet(QWidget* owner, ProgramContext& context);
+
 // The window opens with the context's current database and the password remembered for it.
 class NewSheetWindow : public Window<QDialog> {
  public:
-  // The window writes its answer to result, which outlives it.
-  NewSheetWindow(ProgramContext& context, NewSheetResult& result);
+  // "确定" with a name hands the answer to confirmed (when given).
+  explicit NewSheetWindow(ProgramContext& context,
+                          std::function<void(const NewSheetAnswer&)> confirmed = {});
   ~NewSheetWindow() override;
 
-  const NewSheetResult& result() const { return result_; }
+  // The answer so far: none until "确定" with a name.
+  const std::optional<NewSheetAnswer>& answer() const { return answer_; }
 
   void on_window_created() override { on_new_sheet_created(); }
 
@@ -51,7 +58,8 @@ class NewSheetWindow : public Window<QDialog> {
  private:
   std::unique_ptr<Ui::NewSheetWindow> ui_;
   ProgramContext& context_;
-  NewSheetResult& result_;
+  std::function<void(const NewSheetAnswer&)> confirmed_;
+  std::optional<NewSheetAnswer> answer_;
 };
 
 }  // namespace vn

@@ -62,14 +62,18 @@ void RestoreBackupWindow::on_restore_backup_restore_button_clicked() {
   for (const BackupChoice& choice : choices) {
     if (!choice.radio->isChecked()) continue;
     const std::string made_at = backup_time_text(context_, choice.kind);
-    AdminLoginResult backup_login;
+    std::optional<LoginAnswer> backup_login;
     const RestoreResult result =
-        restore_backup(context_, choice.kind, [&] { return ask_backup_password(backup_login); });
+        restore_backup(context_, choice.kind, [&]() -> std::optional<std::string> {
+          backup_login = ask_backup_password();
+          if (!backup_login) return std::nullopt;
+          return backup_login->login_password;
+        });
     // A password typed for the backup is remembered (or one forgotten) only once it opened the
     // restored file: one that opened nothing must not replace the one of the database that stays.
-    if (result == RestoreResult::restored && backup_login.login_cancelled == 0)
+    if (result == RestoreResult::restored && backup_login)
       store_login_password(context_.settings_path,
-                           context_.program_file(std::string(kDefaultDatabaseName)), backup_login);
+                           context_.program_file(std::string(kDefaultDatabaseName)), *backup_login);
     switch (result) {
       case RestoreResult::restored:
         break;
@@ -96,28 +100,28 @@ void RestoreBackupWindow::on_restore_backup_restore_button_clicked() {
   }
 }
 
-std::optional<std::string> RestoreBackupWindow::ask_backup_password(AdminLoginResult& login) {
+std::optional<LoginAnswer> RestoreBackupWindow::ask_backup_password() {
   message_box(QStringLiteral("所选备份用已知的密码打不开，请输入它的密码"), QString(),
               kIconWarning);
-  load_window<AdminLoginWindow>(this, true, context_,
-                                context_.program_file(std::string(kDefaultDatabaseName)), login);
-  if (login.login_cancelled != 0) return std::nullopt;
-  return login.login_password;
+  return ask_login_password(this, context_,
+                            context_.program_file(std::string(kDefaultDatabaseName)));
 }
 
 void RestoreBackupWindow::log_in_to_default_database() {
   // No password the program knows opens the file: say so and ask for it, as opening a database
   // does, instead of leaving the user disconnected without a word.
   message_box(QStringLiteral("还原后的考勤数据库打不开，请输入它的密码"), QString(), kIconWarning);
-  const std::string default_file = context_.program_file(std::string(kDefaultDatabaseName));
-  AdminLoginResult login;
-  load_window<AdminLoginWindow>(this, true, context_, default_file, login);
-  if (login.login_cancelled == 1) return;
-  if (!open_logged_in_database(context_, default_file, login)) {
-    message_box(QStringLiteral("打开失败"), QString(), kIconWarning);
-    return;
+  switch (log_in_and_open(this, context_, context_.program_file(std::string(kDefaultDatabaseName)))) {
+    case LoginOutcome::opened:
+      requery_into_grid(context_);
+      break;
+    case LoginOutcome::not_opened:
+      message_box(QStringLiteral("打开失败"), QString(), kIconWarning);
+      break;
+    case LoginOutcome::cancelled:
+    case LoginOutcome::held:
+      break;
   }
-  requery_into_grid(context_);
 }
 
 void RestoreBackupWindow::on_restore_backup_backup_button_clicked() {

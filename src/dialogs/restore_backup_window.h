@@ -20,7 +20,7 @@ class RestoreBackupWindow;
 
 namespace vn {
 
-struct AdminLoginResult;
+struct LoginAnswer;
 struct ProgramContext;
 
 class RestoreBackupWindow : public Window<QDialog> {
@@ -42,9 +42,8 @@ class RestoreBackupWindow : public Window<QDialog> {
   QPushButton* cancel_button = nullptr;
 
  private:
-  // A backup that no known password opens: the login window asks for its password and hands
-  // its answer back in `login`.
-  std::optional<std::string> ask_backup_password(AdminLoginResult& login);
+  // A backup that no known password opens: the login window asks for its password.
+  std::optional<LoginAnswer> ask_backup_password();
   // After a restore that left the connection closed: the login window for the default file.
   void log_in_to_default_database();
 

@@ -210,7 +210,7 @@ TEST_F(StartUp, LoginLeftWithoutLoggingInEndsEarly) {
   responder.answer_window(drive<AdminLoginWindow>([](AdminLoginWindow& w) {
     w.password_box->setText("pw");
     w.cancel_button->click();
-    EXPECT_EQ(w.result().login_password, "");
+    EXPECT_FALSE(w.answer().has_value());
   }));
   MainWindow* w = start();
   EXPECT_EQ(w, nullptr);
@@ -735,16 +735,15 @@ TEST_F(Running, EscapeClosesEveryDialogWindowAsItsCloseOrCancelButtonDoes) {
   EXPECT_EQ(context.sheet.current_table(), "一月");
   // Left like its "取消": the database chosen is not logged in to.
   responder.answer_file(QString::fromStdString(other));
-  AdminLoginResult left;
+  std::optional<LoginAnswer> left{LoginAnswer{}};
   responder.answer_window([&](QWidget* w) {
     auto* login = static_cast<AdminLoginWindow*>(w);
     // The answer as the window closes, before it is gone.
-    QObject::connect(login, &QDialog::finished, [&left, login] { left = login->result(); });
+    QObject::connect(login, &QDialog::finished, [&left, login] { left = login->answer(); });
     if (!escape_closes(w)) not_closed.push_back("管理员登录");
   });
   window->on_main_menu_open_database_chosen();
-  EXPECT_EQ(left.login_cancelled, 1);
-  EXPECT_TRUE(left.login_password.empty());
+  EXPECT_FALSE(left.has_value());
   EXPECT_EQ(context.current_database_path, default_db);
   press_escape("信息");
   EXPECT_EQ(show_choice_box("text", "信息", 2), 0) << "as its close box answers";

@@ -33,12 +33,10 @@ class LoginWindows : public ::testing::Test {
   }
 
   // Opens the login window for the database; `fn` sees it as it opened and then leaves it.
-  // Returns what the window handed back into `result`.
-  AdminLoginResult log_in(const std::function<void(AdminLoginWindow&)>& fn,
-                          AdminLoginResult result = {}) {
+  // Returns what the window handed back.
+  std::optional<LoginAnswer> log_in(const std::function<void(AdminLoginWindow&)>& fn) {
     responder.answer_window(drive<AdminLoginWindow>(fn));
-    load_window<AdminLoginWindow>(nullptr, true, context, database, result);
-    return result;
+    return ask_login_password(nullptr, context, database);
   }
 
   testing::TempFolder folder;
@@ -49,7 +47,7 @@ class LoginWindows : public ::testing::Test {
 };
 
 TEST_F(LoginWindows, RememberedPasswordIsPrefilledAndTheTickGoesBackToTheCaller) {
-  AdminLoginResult login = log_in([](AdminLoginWindow& w) {
+  std::optional<LoginAnswer> login = log_in([](AdminLoginWindow& w) {
     EXPECT_EQ(w.password_box->text(), "");
     EXPECT_FALSE(w.remember_box->isChecked());
     EXPECT_EQ(w.password_box->echoMode(), QLineEdit::Password);
@@ -58,9 +56,9 @@ TEST_F(LoginWindows, RememberedPasswordIsPrefilledAndTheTickGoesBackToTheCaller)
     w.remember_box->setChecked(true);
     w.login_button->click();
   });
-  EXPECT_EQ(login.login_cancelled, 0);
-  EXPECT_EQ(login.login_password, "密码1");
-  EXPECT_TRUE(login.remember_password);
+  ASSERT_TRUE(login.has_value());
+  EXPECT_EQ(login->login_password, "密码1");
+  EXPECT_TRUE(login->remember_password);
   EXPECT_EQ(ini_read(ini, "kmima", "员工", "missing"), "missing")
       << "nothing is remembered before the password opened the file";
 
@@ -71,8 +69,9 @@ TEST_F(LoginWindows, RememberedPasswordIsPrefilledAndTheTickGoesBackToTheCaller)
     w.remember_box->setChecked(false);
     w.login_button->click();
   });
-  EXPECT_EQ(login.login_password, "密码1");
-  EXPECT_FALSE(login.remember_password);
+  ASSERT_TRUE(login.has_value());
+  EXPECT_EQ(login->login_password, "密码1");
+  EXPECT_FALSE(login->remember_password);
 }
 
 // Only a password that opened the file is remembered, and only then is one forgotten: a typo
@@ -95,10 +94,50 @@ TEST_F(LoginWindows, APasswordIsRememberedOrForgottenOnlyOnceItOpenedTheFile) {
     SCOPED_TRACE(std::string(c.typed) + (c.remember ? " ticked" : " not ticked"));
     context.attendance_db.db_close();
     ASSERT_TRUE(write_remembered_password(ini, "员工", "earlier"));
-    const AdminLoginResult login{c.typed, 0, c.remember};
+    const LoginAnswer login{c.typed, c.remember};
     EXPECT_EQ(open_logged_in_database(context, database, login), c.opens);
     EXPECT_EQ(context.attendance_db.is_open(), c.opens);
     EXPECT_EQ(read_remembered_password(ini, "员工"), c.remembered_after);
+  }
+}
+
+// Every "log in, then open" goes through one routine: the answer and the check before opening
+// decide, and only the typed password that opens the file changes the connection in use.
+TEST_F(LoginWindows, LoggingInThenOpeningChangesTheConnectionOnlyWhenTheTypedPasswordOpens) {
+  ASSERT_TRUE(testing::make_sheet(database, "right", "一月"));
+  const std::string in_use = folder.file("在用.mdb");
+  ASSERT_TRUE(testing::make_sheet(in_use, "pw", "二月"));
+  struct Case {
+    const char* what;
+    const char* typed;  // nullptr: the login is cancelled
+    bool check_passes;
+    LoginOutcome outcome;
+  };
+  const Case cases[] = {
+      {"cancelled", nullptr, true, LoginOutcome::cancelled},
+      {"held by the check", "right", false, LoginOutcome::held},
+      {"a wrong password", "wrong", true, LoginOutcome::not_opened},
+      {"the right password", "right", true, LoginOutcome::opened},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(context.attendance_db.db_open(in_use, "", "pw"));
+    responder.answer_window(drive<AdminLoginWindow>([&](AdminLoginWindow& w) {
+      if (!c.typed) return w.cancel_button->click();
+      w.password_box->setText(QString::fromUtf8(c.typed));
+      w.login_button->click();
+    }));
+    std::optional<std::string> checked;
+    const LoginOutcome outcome =
+        log_in_and_open(nullptr, context, database, [&](const std::string& password) {
+          checked = password;
+          return c.check_passes;
+        });
+    EXPECT_EQ(outcome, c.outcome);
+    EXPECT_EQ(checked, c.typed ? std::optional<std::string>(c.typed) : std::nullopt);
+    const bool opened = c.outcome == LoginOutcome::opened;
+    EXPECT_EQ(context.attendance_db.open_path(), opened ? database : in_use);
+    EXPECT_EQ(context.attendance_db.open_password(), opened ? "right" : "pw");
   }
 }
 
@@ -109,26 +148,21 @@ TEST_F(LoginWindows, LeavingWithoutLoggingInCountsAsCancelled) {
       [](AdminLoginWindow& w) { w.close(); },
   };
   for (const Leave& leave : ways) {
-    // An answer left from an earlier login is replaced.
-    const AdminLoginResult login = log_in(
-        [&](AdminLoginWindow& w) {
-          w.password_box->setText("typed");
-          leave(w);
-        },
-        {.login_password = "old", .login_cancelled = 0});
-    EXPECT_EQ(login.login_cancelled, 1);
-    EXPECT_EQ(login.login_password, "");
+    const std::optional<LoginAnswer> login = log_in([&](AdminLoginWindow& w) {
+      w.password_box->setText("typed");
+      leave(w);
+      EXPECT_FALSE(w.answer().has_value());
+    });
+    EXPECT_FALSE(login.has_value());
   }
 }
 
 TEST_F(LoginWindows, NewSheetWindowOpensWithThePathAndRememberedPassword) {
   ASSERT_TRUE(write_remembered_password(ini, "员工", "记住的"));
-  NewSheetResult result;
-  result.new_sheet_name = "earlier";
   responder.answer_window(drive<NewSheetWindow>([this](NewSheetWindow& w) {
     EXPECT_EQ(w.password_box->text(), "记住的");
     EXPECT_EQ(w.path_box->text().toStdString(), context.current_database_path);
-    EXPECT_EQ(w.result().new_sheet_name, "");
+    EXPECT_FALSE(w.answer().has_value());
     w.ok_button->click();  // no table name: refused, the window stays
     EXPECT_TRUE(w.isVisible());
     w.browse_button->click();
@@ -136,16 +170,17 @@ TEST_F(LoginWindows, NewSheetWindowOpensWithThePathAndRememberedPassword) {
     w.ok_button->click();
   }));
   responder.answer_file(QString::fromStdString(folder.file("浏览.mdb")));
-  load_window<NewSheetWindow>(nullptr, true, context, result);
+  const std::optional<NewSheetAnswer> result = ask_new_sheet(nullptr, context);
   ASSERT_EQ(responder.messages(), QStringList{QStringLiteral("请输入新表名")});
   EXPECT_EQ(responder.shown(ModalKind::message_box)[0].title, QStringLiteral("提示："));
   EXPECT_EQ(responder.shown(ModalKind::message_box)[0].icon, kIconInformation);
   const ModalRequest browse = responder.shown(ModalKind::file_dialog).at(0);
   EXPECT_EQ(browse.file_kind, FileDialogKind::save);
   EXPECT_EQ(browse.title, QStringLiteral("选择考勤数据库"));
-  EXPECT_EQ(result.new_sheet_name, "新表");
-  EXPECT_EQ(result.new_sheet_password, "记住的");
-  EXPECT_EQ(result.new_sheet_database_path, folder.file("浏览.mdb"));
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->new_sheet_name, "新表");
+  EXPECT_EQ(result->new_sheet_password, "记住的");
+  EXPECT_EQ(result->new_sheet_database_path, folder.file("浏览.mdb"));
 }
 
 class OpenSheet : public LoginWindows {

@@ -197,8 +197,6 @@ class SkinContrast : public testing::RecordsTest {
   // Opens each window in turn and hands it to check; every window is closed afterwards.
   void each_window(const std::function<void(const char*, QWidget*)>& check) {
     std::int16_t choice_box_result = 0;
-    AdminLoginResult login;
-    NewSheetResult new_sheet;
     const std::pair<const char*, std::function<QWidget*()>> windows[] = {
         {"AddRecordWindow", [&] { return load_window<AddRecordWindow>(nullptr, false, context); }},
         {"AddHoursWindow",
@@ -218,9 +216,9 @@ class SkinContrast : public testing::RecordsTest {
          [&] { return load_window<RestoreBackupWindow>(nullptr, false, context); }},
         {"WageWindow", [&] { return load_window<WageWindow>(nullptr, false, context); }},
         {"AdminLoginWindow",
-         [&] { return load_window<AdminLoginWindow>(nullptr, false, context, database, login); }},
+         [&] { return load_window<AdminLoginWindow>(nullptr, false, context, database); }},
         {"NewSheetWindow",
-         [&] { return load_window<NewSheetWindow>(nullptr, false, context, new_sheet); }},
+         [&] { return load_window<NewSheetWindow>(nullptr, false, context); }},
         {"ChoiceBoxWindow",
          [&] {
            return load_window<ChoiceBoxWindow>(nullptr, false, ChoiceBoxRequest{},
