@@ -1,6 +1,7 @@
 // Opening databases and sheets, creating sheets, closing the database.
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 
 #include "app/main_window.h"
 #include "dialogs/admin_login_window.h"
@@ -10,7 +11,6 @@
 #include "settings/main_settings.h"
 #include "settings/remembered_passwords.h"
 #include "sheets/database_file.h"
-#include "sheets/grid_layouts.h"
 #include "sheets/sheet_view.h"
 
 namespace vn {

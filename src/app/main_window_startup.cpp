@@ -48,7 +48,7 @@ void MainWindow::on_main_created() {
   const std::string& path = context_.current_database_path;
   // The sheet start-up binds: the one bound last, or the first of a file made just now.
   std::string table;
-  LoginOutcome login;
+  LoginOutcome login = LoginOutcome::cancelled;
   if (file_exists(path)) {
     table = read_current_sheet(context_.settings_path);
     login = log_in_and_open(this, context_, path);
