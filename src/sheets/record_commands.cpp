@@ -134,7 +134,10 @@ bool insert_attendance_record(ProgramContext& context, const RecordValues& enter
     show(warning("为此姓名的员工已经添加过"));
     return false;
   }
-  int target = empty_row_at_bottom(grid);
+  // A query result's totals row has an empty ID cell too, but it is no free row: the record
+  // gets a row of its own before it.
+  const int totals = find_totals_row(grid);
+  int target = totals >= 0 ? -1 : empty_row_at_bottom(grid);
 
   // The date text is written from the numbers stored beside it, so that the two agree.
   DateTimeParts date;
@@ -161,13 +164,15 @@ bool insert_attendance_record(ProgramContext& context, const RecordValues& enter
     return false;
   }
 
-  if (target < 0) target = grid.insert_row();
+  if (target < 0) target = grid.insert_row({}, totals);
   // The record is stored; a grid that cannot grow any more only fails to show it.
   if (target < 0) return true;
   const std::optional<int> id = read_back_record_id(context, values.name);
   write_record_row(grid, target, id ? std::to_string(*id) : std::string(kUnreadRecordId), date_text,
                    values);
-  if (grid.cursor_row() == target) note_grid_cursor(context);
+  if (totals >= 0) refresh_totals_row(grid);
+  // The cursor may have moved down with the inserted row, or stand on a cell just written.
+  note_grid_cursor(context);
   return true;
 }
 

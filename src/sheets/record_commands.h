@@ -55,9 +55,10 @@ inline constexpr std::string_view kUnreadRecordId = "?";
 
 // Inserts the record into current_table unless a record of that name is there already, and
 // shows it in the topmost of the empty rows at the bottom of the main grid (a row is appended
-// when there is none). The name goes in without the blanks around it and is refused when it
-// holds a control character; the date must be a real day, its text "Y年M月D日" without leading
-// zeros. true when the record was inserted.
+// when there is none). Over a query result the record gets a row inserted before the totals
+// row, which is then added up again. The name goes in without the blanks around it and is
+// refused when it holds a control character; the date must be a real day, its text "Y年M月D日"
+// without leading zeros. true when the record was inserted.
 bool insert_attendance_record(ProgramContext& context, const RecordValues& values,
                               const ShowNotice& show);
 

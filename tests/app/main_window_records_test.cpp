@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -63,6 +65,19 @@ class MainWindowRecords : public testing::RecordWindowsTest {
     testing::flush_closed_windows();
   }
 
+  // The query window run for March 2024 and the name (empty: every name), then closed.
+  void query_march_2024(const QString& name) {
+    window->on_main_menu_query_chosen();
+    QueryWindow* query = live_window<QueryWindow>();
+    ASSERT_NE(query, nullptr);
+    query->name_combo->setEditText(name);
+    query->year_combo->setEditText(QStringLiteral("2024"));
+    query->month_combo->setEditText(QStringLiteral("3"));
+    QTest::mouseClick(query->run_button, Qt::LeftButton);
+    query->close();
+    testing::flush_closed_windows();
+  }
+
   const std::shared_ptr<UpdateSession> update_session = std::make_shared<UpdateSession>();
   MainWindow* window = nullptr;
 };
@@ -101,6 +116,61 @@ TEST_F(MainWindowRecords, AnEditInTheGridIsStoredAndTheDeleteButtonRemovesTheRow
   EXPECT_TRUE(column("姓名").empty());
   EXPECT_EQ(cell(1, 0), "");
   EXPECT_TRUE(responder.shown().empty());
+}
+
+// Over a query result the totals row is no empty row: a record added through the record window
+// or the menu's blank "添加" gets a row of its own before it, and the totals add it in.
+TEST_F(MainWindowRecords, ARecordAddedOverAQueryResultKeepsItsTotalsRowTrue) {
+  using Texts = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    std::function<void()> add;
+    Texts row_added;  // 编号, 姓名, 日期, 正班工时
+    std::string regular_total;
+  };
+  const Case cases[] = {
+      {"the record window",
+       [&] {
+         window->toolbar_buttons.at(kToolbarAddRecord)->trigger();
+         AddRecordWindow* entry = live_window<AddRecordWindow>();
+         ASSERT_NE(entry, nullptr);
+         entry->regular_hours_box->setText(QStringLiteral("7.5"));
+         testing::type_text(entry->name_box, QStringLiteral("张三"));
+         QTest::keyClick(entry->name_box, Qt::Key_Return);
+         entry->close();
+         testing::flush_closed_windows();
+       },
+       {"2", "张三", testing::kToday, "7.5"},
+       "15.5"},
+      {"the menu's blank record",
+       [&] {
+         QAction* add = nullptr;
+         for (QAction* menu : window->main_menu->actions())
+           if (menu->text() == QStringLiteral("记录(&E)"))
+             for (QAction* item : menu->menu()->actions())
+               if (item->text() == QStringLiteral("添加")) add = item;
+         ASSERT_NE(add, nullptr);
+         add->trigger();
+       },
+       {"2", "", testing::kToday, "0"},
+       "8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    open_fresh_sheet({{"李四"}});
+    query_march_2024(QString());
+    ASSERT_EQ(cell(1, 1), "李四");
+    ASSERT_EQ(cell(2, 1), "总计");
+    const int rows = context.main_grid.rows();
+
+    c.add();
+    EXPECT_EQ((Texts{cell(2, 0), cell(2, 1), cell(2, 2), cell(2, 3)}), c.row_added);
+    EXPECT_EQ((Texts{cell(3, 0), cell(3, 1), cell(3, 3)}), (Texts{"", "总计", c.regular_total}));
+    EXPECT_EQ(cell(4, 1), "");
+    EXPECT_EQ(context.main_grid.rows(), rows + 1) << "the record's row is inserted";
+    EXPECT_EQ(column("ID"), (Texts{"1", "2"}));
+    EXPECT_TRUE(responder.shown().empty());
+  }
 }
 
 // A wage result is a free table; "刷新", a query, "删除指定记录" (also one that deletes nothing)
@@ -227,15 +297,7 @@ TEST_F(MainWindowRecords, OvertimeAndLeaveFromEveryPathArePaidAsHours) {
   EXPECT_EQ(cell(2, 14), "185") << "所得工资(元)";
 
   // The query's totals row adds hours to hours.
-  window->on_main_menu_query_chosen();
-  QueryWindow* query = live_window<QueryWindow>();
-  ASSERT_NE(query, nullptr);
-  query->name_combo->setEditText(QStringLiteral("张三"));
-  query->year_combo->setEditText(QStringLiteral("2024"));
-  query->month_combo->setEditText(QStringLiteral("3"));
-  QTest::mouseClick(query->run_button, Qt::LeftButton);
-  query->close();
-  testing::flush_closed_windows();
+  query_march_2024(QStringLiteral("张三"));
   ASSERT_EQ(cell(4, 1), "总计");
   EXPECT_EQ(cell(4, 4), "7.5");
   EXPECT_EQ(cell(4, 9), "2");

@@ -242,6 +242,18 @@ TEST_F(Query, TheTotalsRowFollowsEditsAndDeletes) {
        },
        {"张三", "张三", "总计"},
        {"12", "2", "0", "0", "0", "1.5"}},
+      {"a record added",
+       [&] {
+         RecordValues added;
+         added.name = "王五";
+         added.regular_hours = "4";
+         added.overtime_duration = added.absence_days = added.late_minutes = "0";
+         added.piece_count = "2";
+         added.leave_duration = "0.5";
+         ASSERT_TRUE(insert_attendance_record(context, added, no_notice));
+       },
+       {"张三", "李四", "张三", "王五", "总计"},
+       {"24.5", "2", "5", "0", "0", "2"}},
       {"records deleted and queried again",
        [&] {
          ASSERT_TRUE(delete_specified_records(context, {"张三", "", "", "1"}, no_notice));
