@@ -14,14 +14,12 @@
 #include <vector>
 
 #include "dialogs/choice_box_window.h"
-#include "platform/profile/profile.h"
 #include "platform/text/text.h"
 #include "platform/ui/control_events.h"
 #include "platform/ui/date_box.h"
 #include "platform/ui/edit_box.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/modal.h"
-#include "settings/settings_file.h"
 #include "sheets/add_hours.h"
 #include "sheets/record_texts.h"
 #include "sheets/sheet_query.h"
@@ -159,13 +157,13 @@ void AddHoursWindow::on_add_hours_created() {
   for (const std::string& name : distinct_employees(names))
     list_view_append(employee_list, QString::fromStdString(name));
 
-  auto remembered = [&](std::string_view key) {
-    return QString::fromStdString(ini_read(context_.settings_path, kSectionPeizhi, key, "0"));
+  auto remembered = [&](RememberedHoursBox which) {
+    return QString::fromStdString(read_hours_box(context_.settings_path, which));
   };
-  regular_hours_box->setText(remembered(kKeyRegularHours));
-  overtime_box->setText(remembered(kKeyOvertimeHours));
-  pieces_box->setText(remembered(kKeyPieces));
-  leave_box->setText(remembered(kKeyLeaveHours));
+  regular_hours_box->setText(remembered(RememberedHoursBox::regular_hours));
+  overtime_box->setText(remembered(RememberedHoursBox::overtime_hours));
+  pieces_box->setText(remembered(RememberedHoursBox::pieces));
+  leave_box->setText(remembered(RememberedHoursBox::leave_hours));
   add_hours_filling_ = 0;
 }
 
@@ -177,20 +175,24 @@ void AddHoursWindow::on_add_hours_destroyed() {
   if (reload_sheet_) reload_sheet_();
 }
 
-void AddHoursWindow::remember(std::string_view key, const QLineEdit* box) {
+void AddHoursWindow::remember(RememberedHoursBox which, const QLineEdit* box) {
   if (add_hours_filling_ != 0) return;
   // A setting that cannot be written is simply not kept.
-  ini_write(context_.settings_path, kSectionPeizhi, key, text_of(box));
+  write_hours_box(context_.settings_path, which, text_of(box));
 }
 
 void AddHoursWindow::on_add_hours_regular_hours_box_changed() {
-  remember(kKeyRegularHours, regular_hours_box);
+  remember(RememberedHoursBox::regular_hours, regular_hours_box);
 }
 void AddHoursWindow::on_add_hours_overtime_box_changed() {
-  remember(kKeyOvertimeHours, overtime_box);
+  remember(RememberedHoursBox::overtime_hours, overtime_box);
 }
-void AddHoursWindow::on_add_hours_pieces_box_changed() { remember(kKeyPieces, pieces_box); }
-void AddHoursWindow::on_add_hours_leave_box_changed() { remember(kKeyLeaveHours, leave_box); }
+void AddHoursWindow::on_add_hours_pieces_box_changed() {
+  remember(RememberedHoursBox::pieces, pieces_box);
+}
+void AddHoursWindow::on_add_hours_leave_box_changed() {
+  remember(RememberedHoursBox::leave_hours, leave_box);
+}
 
 void AddHoursWindow::total_time_ranges(const QPlainTextEdit* periods, QLineEdit* duration) {
   const TimeRangesTotal total = sum_time_ranges_minutes(text_of(periods));

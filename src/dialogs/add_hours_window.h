@@ -11,6 +11,7 @@
 
 #include "platform/ui/window.h"
 #include "session/program_context.h"
+#include "settings/main_settings.h"
 #include "sheets/add_hours.h"
 
 class QDateTimeEdit;
@@ -101,7 +102,7 @@ class AddHoursWindow : public Window<QWidget> {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void remember(std::string_view key, const QLineEdit* box);
+  void remember(RememberedHoursBox which, const QLineEdit* box);
   void total_time_ranges(const QPlainTextEdit* periods, QLineEdit* duration);
   // The label beside a number box.
   const QLabel* box_label(std::string HoursBoxes::*box) const;

@@ -23,9 +23,11 @@ void apply_interface_settings(GridModel& grid, const std::string& settings_path)
   if (read_integer(settings_path, kKeyBackgroundColour, value)) grid.set_background_colour(value);
   if (read_integer(settings_path, kKeyTextColour, value)) grid.set_text_colour(value);
   if (read_integer(settings_path, kKeyLineWidth, value)) grid.set_line_width(value);
-  if (ini_read(settings_path, kSectionJiemian, kKeyShowLeftHeader, kTrueText) == kFalseText)
+  if (ini_read(settings_path, kSectionJiemian, kKeyShowLeftHeader, kDefaultShowLeftHeader) ==
+      kFalseText)
     grid.set_fixed_columns(0);
-  if (ini_read(settings_path, kSectionJiemian, kKeyShowTopHeader, kTrueText) == kFalseText)
+  if (ini_read(settings_path, kSectionJiemian, kKeyShowTopHeader, kDefaultShowTopHeader) ==
+      kFalseText)
     grid.set_fixed_rows(0);
 }
 

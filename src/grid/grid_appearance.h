@@ -11,9 +11,6 @@
 
 namespace vn {
 
-inline constexpr std::string_view kTrueText = "真";
-inline constexpr std::string_view kFalseText = "假";
-
 // What the appearance window saves. Colours are 0x00BBGGRR; the line width is kept as typed.
 struct GridAppearance {
   std::int32_t header_colour = kGridDefaultTitleColour;

@@ -2,14 +2,12 @@
 
 #include <string>
 
-#include "platform/profile/profile.h"
 #include "platform/text/clock.h"
 #include "platform/text/text.h"
 #include "platform/ui/date_combos.h"
 #include "platform/ui/edit_box.h"
 #include "platform/ui/modal.h"
 #include "session/program_context.h"
-#include "settings/settings_file.h"
 #include "ui_wage_window.h"
 #include "wages/wage_computation.h"
 
@@ -38,28 +36,27 @@ WageWindow::WageWindow(ProgramContext& context)
   compute_button = ui_->按钮1;
   close_button = ui_->按钮2;
   fill_date_combos(year_combo, month_combo, day_combo);
-  for (const RateSetting& rate : rate_settings()) set_edit_mode(rate.box, EditMode::double_number);
+  for (const RateBox& rate : rate_boxes()) set_edit_mode(rate.box, EditMode::double_number);
   connect(compute_button, &QPushButton::clicked, this, &WageWindow::on_wage_compute_button_clicked);
   connect(close_button, &QPushButton::clicked, this, &WageWindow::on_wage_close_button_clicked);
 }
 
 WageWindow::~WageWindow() = default;
 
-std::array<WageWindow::RateSetting, 7> WageWindow::rate_settings() const {
-  return {{{kKeyRegularRate, "0", regular_rate_box},
-           {kKeyOvertimeRate, "0", overtime_rate_box},
-           {kKeyPiecePrice, "0", piece_price_box},
-           {kKeyPieceUnit, "1", piece_unit_box},
-           {kKeyLateDeduction, "0", late_deduction_box},
-           {kKeyAbsenceDeduction, "0", absence_deduction_box},
-           {kKeyLeaveDeduction, "0", leave_deduction_box}}};
+std::array<WageWindow::RateBox, 7> WageWindow::rate_boxes() const {
+  return {{{&WageRateTexts::regular_rate, regular_rate_box},
+           {&WageRateTexts::overtime_rate, overtime_rate_box},
+           {&WageRateTexts::piece_price, piece_price_box},
+           {&WageRateTexts::piece_unit, piece_unit_box},
+           {&WageRateTexts::late_deduction, late_deduction_box},
+           {&WageRateTexts::absence_deduction, absence_deduction_box},
+           {&WageRateTexts::leave_deduction, leave_deduction_box}}};
 }
 
 void WageWindow::on_wage_created() {
-  const std::string& settings = context_.settings_path;
-  for (const RateSetting& rate : rate_settings())
-    rate.box->setText(
-        QString::fromStdString(ini_read(settings, kSectionPeizhi, rate.key, rate.default_value)));
+  const WageRateTexts stored = read_wage_rates(context_.settings_path);
+  for (const RateBox& rate : rate_boxes())
+    rate.box->setText(QString::fromStdString(stored.*rate.text));
   const DateTimeParts today = clock_now();
   year_combo->setEditText(QString::number(today.year));
   // The previous month, but January stays January of this year.
@@ -69,17 +66,10 @@ void WageWindow::on_wage_created() {
 }
 
 void WageWindow::on_wage_destroyed() {
-  const std::string& settings = context_.settings_path;
-  const std::array<std::pair<std::string_view, const QLineEdit*>, 7> order = {{
-      {kKeyOvertimeRate, overtime_rate_box},
-      {kKeyRegularRate, regular_rate_box},
-      {kKeyAbsenceDeduction, absence_deduction_box},
-      {kKeyLateDeduction, late_deduction_box},
-      {kKeyPiecePrice, piece_price_box},
-      {kKeyPieceUnit, piece_unit_box},
-      {kKeyLeaveDeduction, leave_deduction_box},
-  }};
-  for (const auto& [key, box] : order) ini_write(settings, kSectionPeizhi, key, text_of(box));
+  WageRateTexts typed;
+  for (const RateBox& rate : rate_boxes()) typed.*rate.text = text_of(rate.box);
+  // A rate that cannot be written is simply not kept.
+  write_wage_rates(context_.settings_path, typed);
 }
 
 void WageWindow::on_wage_compute_button_clicked() {

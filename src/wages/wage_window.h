@@ -5,9 +5,10 @@
 #include <QDialog>
 #include <array>
 #include <memory>
-#include <string_view>
+#include <string>
 
 #include "platform/ui/window.h"
+#include "settings/main_settings.h"
 
 class QComboBox;
 class QLineEdit;
@@ -49,13 +50,12 @@ class WageWindow : public Window<QDialog> {
   QPushButton* close_button = nullptr;
 
  private:
-  struct RateSetting {
-    std::string_view key;
-    std::string_view default_value;
+  struct RateBox {
+    std::string WageRateTexts::*text;
     QLineEdit* box;
   };
-  // In the order the settings are read.
-  std::array<RateSetting, 7> rate_settings() const;
+  // Each rate box with the stored setting it shows.
+  std::array<RateBox, 7> rate_boxes() const;
 
   std::unique_ptr<Ui::WageWindow> ui_;
   ProgramContext& context_;
