@@ -25,7 +25,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -52,10 +51,15 @@ std::string source_name(int n) {
   char file[32];
   std::snprintf(file, sizeof file, "/src/skins/builtin/skin_%02d.txt", n);
   std::ifstream in(std::string(std::getenv("VN_SOURCE_DIR")) + file);
-  std::string line;
-  std::smatch match;
-  while (std::getline(in, line))
-    if (std::regex_match(line, match, std::regex(R"(name\s*=\s*(.*\S)\s*)"))) return match[1];
+  const char* space = " \t\n\v\f\r";
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("name", 0) != 0) continue;
+    const auto equals = line.find_first_not_of(space, 4);
+    if (equals == std::string::npos || line[equals] != '=') continue;
+    const auto first = line.find_first_not_of(space, equals + 1);
+    if (first == std::string::npos) continue;
+    return line.substr(first, line.find_last_not_of(space) - first + 1);
+  }
   return {};
 }
 

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "app/embedded_zip_library.h"
@@ -32,6 +31,15 @@ std::string file_text(const fs::path& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// Whether a path is the prefix, a tick count of one digit or more, and the suffix.
+bool is_tick_name(const std::string& path, const std::string& prefix, const std::string& suffix) {
+  if (path.size() <= prefix.size() + suffix.size() || path.rfind(prefix, 0) != 0 ||
+      path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return false;
+  const std::string tick = path.substr(prefix.size(), path.size() - prefix.size() - suffix.size());
+  return tick.find_first_not_of("0123456789") == std::string::npos;
 }
 
 std::string part(const XlsxWorkbook& book, const std::string& name) {
@@ -214,7 +222,7 @@ TEST(XlsxWorkbookSave, ExistingFilesAreNeverTouched) {
   // The real tick count names the second file.
   ASSERT_TRUE(book.set_cell(1, 1, 1, "second"));
   const std::string second = book.save_workbook(dir.file("a.xlsx"));
-  EXPECT_TRUE(std::regex_match(second, std::regex(".*/a_OOXML_[0-9]+\\.xlsx"))) << second;
+  EXPECT_TRUE(is_tick_name(second, dir.file("a_OOXML_"), ".xlsx")) << second;
   EXPECT_EQ(file_text(first), first_bytes);
   EXPECT_EQ(test::read_workbook(second).at("A1").value, "second");
 
