@@ -15,8 +15,9 @@ function(vn_loadable_module target)
     AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
 endfunction()
 
-# vn_embed_module(<static library> <module target> <name>): compiles the built module's bytes into
-# <static library>, which offers vn::<name>_bytes() and vn::<name>_size() (see embedded_ziplib.h).
+# vn_embed_module(<static library> <module target> <name> [<sources...>]): compiles the built
+# module's bytes, and the sources given, into <static library>, which offers vn::<name>_bytes()
+# and vn::<name>_size() (see embedded_ziplib.h).
 function(vn_embed_module library module name)
   set(source ${CMAKE_CURRENT_BINARY_DIR}/${name}_bytes.cpp)
   add_custom_command(OUTPUT ${source}
@@ -25,6 +26,5 @@ function(vn_embed_module library module name)
     DEPENDS ${module} ${VN_EMBED_SCRIPT}
     COMMENT "Embedding ${module} as ${name}"
     VERBATIM)
-  add_library(${library} STATIC ${source})
-  vn_own_headers(${library} embedded)
+  vn_add_library(${library} WINDOW_FREE ${source} ${ARGN})
 endfunction()
