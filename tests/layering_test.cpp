@@ -287,8 +287,8 @@ TEST(LayeringTest, EveryIncludeOfTheSourcesKeepsTheTable) {
       ++includes;
       const std::string rule = broken_rule(table, file, quoted, name, exists);
       if (!rule.empty()) {
-        ADD_FAILURE() << "src/" << file << ":" << number << ": #include "
-                      << (quoted ? "\"" : "<") << name << (quoted ? "\"" : ">") << ": " << rule;
+        ADD_FAILURE() << "src/" << file << ":" << number << ": #include " << (quoted ? "\"" : "<")
+                      << name << (quoted ? "\"" : ">") << ": " << rule;
       }
     }
   }
