@@ -29,7 +29,7 @@ int make_demo(const std::string& folder) {
     Record r{names[i], year, month, i + 1};
     r.regular = std::to_string(8 - i % 2);
     r.overtime = std::to_string(i);
-    r.late = i == 2 ? "15" : "0";
+    r.late = std::to_string(i == 2 ? 15 : 0);
     records.push_back(r);
   }
   if (!vn::testing::make_sheet(folder + "/lumosj.mdb", "demo", "一月", records)) return 1;
