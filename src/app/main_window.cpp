@@ -12,9 +12,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "grid/free_table_ui.h"
+#include "grid/free_table.h"
 #include "platform/gridctl/view/grid_view.h"
-#include "platform/ui/modal.h"
 #include "sheets/record_commands.h"
 #include "sheets/sheet_view.h"
 
@@ -159,6 +158,7 @@ MainWindow::MainWindow(ProgramContext& context, std::shared_ptr<UpdateSession> u
   setWindowTitle(QStringLiteral("员工Vornetic"));
   resize(1024, 768);
   context_.host = this;
+  context_.prompts = &prompts_;
 
   client_ = new QWidget(this);
   setCentralWidget(client_);
@@ -185,6 +185,7 @@ MainWindow::MainWindow(ProgramContext& context, std::shared_ptr<UpdateSession> u
 MainWindow::~MainWindow() {
   detail::run_destroyed_handlers(this);
   if (context_.host == this) context_.host = nullptr;
+  if (context_.prompts == &prompts_) context_.prompts = nullptr;
 }
 
 void MainWindow::build_menus() {
@@ -262,13 +263,7 @@ void MainWindow::set_main_caption(const std::string& caption) {
   setWindowTitle(QString::fromStdString(caption));
 }
 
-void MainWindow::show_warning(const std::string& text) {
-  message_box(QString::fromStdString(text), QString(), kIconWarning);
-}
-
-bool MainWindow::settle_free_table_edits() {
-  return settle_unsaved_free_table(context_, modal_grid_prompts(this));
-}
+bool MainWindow::settle_free_table_edits() { return settle_unsaved_free_table(context_, prompts_); }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   // Start-up that ends early closes the window before anything could be edited.

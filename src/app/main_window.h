@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "app/window_placement.h"
+#include "dialogs/modal_prompts.h"
 #include "platform/ui/window.h"
+#include "session/main_window_host.h"
 #include "session/program_context.h"
 
 class QAction;
@@ -60,7 +62,6 @@ class MainWindow : public Window<QMainWindow>, public MainWindowHost {
   int main_window_width() const override;
   void set_main_window_width(int width) override;
   void set_main_caption(const std::string& caption) override;
-  void show_warning(const std::string& text) override;
   bool settle_free_table_edits() override;
 
   // --- toolbar and grid events ------------------------------------------------------------
@@ -159,6 +160,8 @@ class MainWindow : public Window<QMainWindow>, public MainWindowHost {
   void end_program(int code);
 
   ProgramContext& context_;
+  // The window-free routines' notices and questions, over this window.
+  ModalPrompts prompts_{this};
   std::shared_ptr<UpdateSession> update_session_;
   QWidget* client_ = nullptr;
   bool ended_early_ = false;

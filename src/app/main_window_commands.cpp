@@ -49,16 +49,12 @@ void MainWindow::on_main_menu_compute_wages_chosen() {
 }
 
 // Records.
-void MainWindow::on_main_menu_add_record_chosen() {
-  add_blank_record(context_, show_record_notice);
-}
-void MainWindow::on_main_menu_delete_record_chosen() {
-  delete_cursor_record(context_, show_record_notice);
-}
+void MainWindow::on_main_menu_add_record_chosen() { add_blank_record(context_, prompts_); }
+void MainWindow::on_main_menu_delete_record_chosen() { delete_cursor_record(context_, prompts_); }
 void MainWindow::on_main_menu_delete_specified_records_chosen() {
   load_window<DeleteRecordsWindow>(this, false, context_);
 }
-void MainWindow::on_main_menu_clear_sheet_chosen() { clear_sheet(context_, show_record_notice); }
+void MainWindow::on_main_menu_clear_sheet_chosen() { clear_sheet(context_, prompts_); }
 void MainWindow::show_add_record_window() { load_window<AddRecordWindow>(this, false, context_); }
 
 // The query window, placed by show_query_window.
@@ -77,36 +73,16 @@ void MainWindow::on_main_grid_mouse_down(int, int) { hide_header_editor(*header_
 void MainWindow::on_main_header_grid_cell_edited(int, int, const QString&) {
   copy_header_cell(context_.header_grid, context_.main_grid);
 }
-void MainWindow::on_main_menu_open_grid_file_chosen() {
-  open_main_grid_file(context_, modal_grid_prompts(this));
-}
-void MainWindow::on_main_menu_save_grid_file_chosen() {
-  save_main_grid_file(context_, modal_grid_prompts(this));
-}
-void MainWindow::on_main_menu_add_column_chosen() {
-  add_grid_column(context_, 1, modal_grid_prompts(this));
-}
-void MainWindow::on_main_menu_insert_column_chosen() {
-  add_grid_column(context_, 0, modal_grid_prompts(this));
-}
-void MainWindow::on_main_menu_add_row_chosen() {
-  add_grid_row(context_, 1, modal_grid_prompts(this));
-}
-void MainWindow::on_main_menu_insert_row_chosen() {
-  add_grid_row(context_, 0, modal_grid_prompts(this));
-}
-void MainWindow::on_main_menu_delete_row_chosen() {
-  delete_cursor_row(context_, modal_grid_prompts(this));
-}
-void MainWindow::on_main_menu_delete_column_chosen() {
-  delete_cursor_column(context_, modal_grid_prompts(this));
-}
-void MainWindow::on_main_menu_clear_grid_chosen() {
-  clear_grid_body(context_, modal_grid_prompts(this));
-}
-void MainWindow::on_main_menu_merge_cells_chosen() {
-  merge_selected_cells(context_, modal_grid_prompts(this));
-}
+void MainWindow::on_main_menu_open_grid_file_chosen() { open_main_grid_file(context_, prompts_); }
+void MainWindow::on_main_menu_save_grid_file_chosen() { save_main_grid_file(context_, prompts_); }
+void MainWindow::on_main_menu_add_column_chosen() { add_grid_column(context_, 1, prompts_); }
+void MainWindow::on_main_menu_insert_column_chosen() { add_grid_column(context_, 0, prompts_); }
+void MainWindow::on_main_menu_add_row_chosen() { add_grid_row(context_, 1, prompts_); }
+void MainWindow::on_main_menu_insert_row_chosen() { add_grid_row(context_, 0, prompts_); }
+void MainWindow::on_main_menu_delete_row_chosen() { delete_cursor_row(context_, prompts_); }
+void MainWindow::on_main_menu_delete_column_chosen() { delete_cursor_column(context_, prompts_); }
+void MainWindow::on_main_menu_clear_grid_chosen() { clear_grid_body(context_, prompts_); }
+void MainWindow::on_main_menu_merge_cells_chosen() { merge_selected_cells(context_, prompts_); }
 void MainWindow::on_main_menu_split_cells_chosen() { split_cursor_cell(context_); }
 void MainWindow::on_main_menu_edit_header_chosen() { show_header_editor(*main_grid, *header_grid); }
 
@@ -117,28 +93,28 @@ void MainWindow::on_main_menu_cell_properties_chosen() {
 
 // Cell arithmetic.
 void MainWindow::on_main_menu_add_columns_chosen() {
-  column_arithmetic(context_, kArithmeticAdd, modal_grid_prompts(this));
+  column_arithmetic(context_, kArithmeticAdd, prompts_);
 }
 void MainWindow::on_main_menu_subtract_columns_chosen() {
-  column_arithmetic(context_, kArithmeticSubtract, modal_grid_prompts(this));
+  column_arithmetic(context_, kArithmeticSubtract, prompts_);
 }
 void MainWindow::on_main_menu_multiply_columns_chosen() {
-  column_arithmetic(context_, kArithmeticMultiply, modal_grid_prompts(this));
+  column_arithmetic(context_, kArithmeticMultiply, prompts_);
 }
 void MainWindow::on_main_menu_divide_columns_chosen() {
-  column_arithmetic(context_, kArithmeticDivide, modal_grid_prompts(this));
+  column_arithmetic(context_, kArithmeticDivide, prompts_);
 }
 void MainWindow::on_main_menu_add_value_chosen() {
-  apply_value_to_selected_cells(context_, kArithmeticAdd, modal_grid_prompts(this));
+  apply_value_to_selected_cells(context_, kArithmeticAdd, prompts_);
 }
 void MainWindow::on_main_menu_subtract_value_chosen() {
-  apply_value_to_selected_cells(context_, kArithmeticSubtract, modal_grid_prompts(this));
+  apply_value_to_selected_cells(context_, kArithmeticSubtract, prompts_);
 }
 void MainWindow::on_main_menu_multiply_value_chosen() {
-  apply_value_to_selected_cells(context_, kArithmeticMultiply, modal_grid_prompts(this));
+  apply_value_to_selected_cells(context_, kArithmeticMultiply, prompts_);
 }
 void MainWindow::on_main_menu_divide_value_chosen() {
-  apply_value_to_selected_cells(context_, kArithmeticDivide, modal_grid_prompts(this));
+  apply_value_to_selected_cells(context_, kArithmeticDivide, prompts_);
 }
 
 // Grid appearance and skins.

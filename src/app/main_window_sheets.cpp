@@ -7,6 +7,7 @@
 #include "dialogs/admin_login_window.h"
 #include "dialogs/new_sheet_window.h"
 #include "dialogs/open_sheet_window.h"
+#include "platform/files/file_exists.h"
 #include "platform/ui/modal.h"
 #include "settings/main_settings.h"
 #include "settings/remembered_passwords.h"

@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "dialogs/admin_login_window.h"
 #include "grid/grid_appearance.h"
+#include "platform/files/file_exists.h"
 #include "platform/text/clock.h"
 #include "platform/text/text.h"
 #include "platform/ui/modal.h"

@@ -17,20 +17,11 @@
 namespace vn {
 namespace {
 
-// The notices carry the message box's own codes.
-static_assert(kNoticeNoIcon == kIconNone && kNoticeWarning == kIconWarning &&
-              kNoticeInformation == kIconInformation && kNoticeYes == kButtonYes);
-
 constexpr int kNameBytes = 20;
 constexpr int kNumberBoxBytes = 12;
 constexpr int kEnterKey = 13;
 
 }  // namespace
-
-int show_record_notice(const RecordNotice& notice) {
-  return message_box(QString::fromStdString(notice.text), QString::fromStdString(notice.title),
-                     notice.icon, notice.yes_no);
-}
 
 AddRecordWindow::AddRecordWindow(ProgramContext& context)
     : ui_(std::make_unique<Ui::AddRecordWindow>()), context_(context) {
@@ -96,7 +87,7 @@ void AddRecordWindow::on_add_record_add_button_clicked() {
   values.year = text_of(year_combo);
   values.month = text_of(month_combo);
   values.day = text_of(day_combo);
-  if (!insert_attendance_record(context_, values, show_record_notice)) return;
+  if (!insert_attendance_record(context_, values, prompts_)) return;
   // Ready for the next employee; the other boxes keep their values.
   name_box->setFocus(Qt::OtherFocusReason);
   name_box->selectAll();

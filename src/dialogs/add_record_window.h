@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "dialogs/modal_prompts.h"
 #include "platform/ui/window.h"
 #include "sheets/record_commands.h"
 
@@ -19,9 +20,6 @@ class AddRecordWindow;
 namespace vn {
 
 struct ProgramContext;
-
-// The record commands' notices as message boxes.
-int show_record_notice(const RecordNotice& notice);
 
 class AddRecordWindow : public Window<QWidget> {
  public:
@@ -52,6 +50,7 @@ class AddRecordWindow : public Window<QWidget> {
  private:
   std::unique_ptr<Ui::AddRecordWindow> ui_;
   ProgramContext& context_;
+  ModalPrompts prompts_{this};
 };
 
 }  // namespace vn

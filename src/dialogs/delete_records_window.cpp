@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QPushButton>
 
-#include "dialogs/add_record_window.h"
 #include "platform/text/clock.h"
 #include "platform/ui/date_combos.h"
 #include "sheets/record_commands.h"
@@ -42,7 +41,7 @@ void DeleteRecordsWindow::on_delete_records_delete_button_clicked() {
       context_,
       {name_combo->currentText().toStdString(), year_combo->currentText().toStdString(),
        month_combo->currentText().toStdString(), day_combo->currentText().toStdString()},
-      show_record_notice);
+      prompts_);
 }
 
 }  // namespace vn

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "dialogs/modal_prompts.h"
 #include "platform/ui/window.h"
 
 class QComboBox;
@@ -38,6 +39,7 @@ class DeleteRecordsWindow : public Window<QWidget> {
  private:
   std::unique_ptr<Ui::DeleteRecordsWindow> ui_;
   ProgramContext& context_;
+  ModalPrompts prompts_{this};
 };
 
 }  // namespace vn

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "session/main_window_host.h"
 #include "sheets/database_file.h"
 #include "sheets/sheet_view.h"
 #include "ui_open_sheet_window.h"

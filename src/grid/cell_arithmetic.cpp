@@ -30,13 +30,13 @@ double apply_operation(int op, double x, double v) {
   }
 }
 
-void apply_value_to_selected_cells(ProgramContext& context, int op, const GridPrompts& prompts) {
+void apply_value_to_selected_cells(ProgramContext& context, int op, UserPrompts& prompts) {
   std::string typed;
-  if (!prompts.ask("输入要计算的值", kAskDecimal, typed)) return;
+  if (!prompts.ask_text("输入要计算的值", InputMode::decimal, typed)) return;
   const double value = text_to_number(typed);
   GridModel& grid = context.main_grid;
   if (grid.cursor_row() == -1) {
-    prompts.show({"请选择要执行计算的单元格", "", kNoticeNoIcon, false});
+    prompts.tell("请选择要执行计算的单元格");
     return;
   }
   const CellRange range = grid.selection();
@@ -69,16 +69,15 @@ void apply_value_to_selected_cells(ProgramContext& context, int op, const GridPr
   note_grid_cursor(context);
 }
 
-void column_arithmetic(ProgramContext& context, int op, const GridPrompts& prompts) {
+void column_arithmetic(ProgramContext& context, int op, UserPrompts& prompts) {
   if (context.sheet.mode() == SheetMode::bound) {
-    prompts.show({"数据库打开状态不能进行表格编辑操作。", "", kNoticeWarning, false});
+    prompts.warn("数据库打开状态不能进行表格编辑操作。");
     return;
   }
   GridModel& grid = context.main_grid;
   const CellRange range = grid.selection();
   if (range.last_column - range.first_column < 2 || !range.valid()) {
-    prompts.show({"执行计算操作最少选择三列。前两列为要计算的数值，后一列用于存储计算结果", "",
-                  kNoticeNoIcon, false});
+    prompts.tell("执行计算操作最少选择三列。前两列为要计算的数值，后一列用于存储计算结果");
     return;
   }
   grid.begin_batch();

@@ -27,11 +27,11 @@ double apply_operation(int op, double x, double v);
 // none; the ID, name and date cells stay as stored, and a query result's totals row is added up
 // again. A quotient by 0 or an overflow is written as
 // the text of its infinity or not-a-number, as any other result.
-void apply_value_to_selected_cells(ProgramContext& context, int op, const GridPrompts& prompts);
+void apply_value_to_selected_cells(ProgramContext& context, int op, UserPrompts& prompts);
 
 // In each selected row, combines the selected columns but the last from left to right and writes
 // the result into the last one. Refused while a sheet is bound and for fewer than three columns.
 // A 0 divisor gives the text of an infinity (0 / 0: of not-a-number) in the result cell.
-void column_arithmetic(ProgramContext& context, int op, const GridPrompts& prompts);
+void column_arithmetic(ProgramContext& context, int op, UserPrompts& prompts);
 
 }  // namespace vn

@@ -11,17 +11,17 @@ namespace vn {
 namespace {
 
 // True (after showing the refusal) while a sheet is bound to the grid.
-bool refused_while_bound(const ProgramContext& context, const GridPrompts& prompts) {
+bool refused_while_bound(const ProgramContext& context, UserPrompts& prompts) {
   if (context.sheet.is_free_table()) return false;
-  prompts.show({kBoundSheetRefusal, "", kNoticeWarning, false});
+  prompts.warn(kBoundSheetRefusal);
   return true;
 }
 
 // Deletes the row or column at the cursor at once; without a cursor says which to choose.
 void delete_at_cursor(GridModel& grid, int at, bool (GridModel::*remove)(int), const char* missing,
-                      const GridPrompts& prompts) {
+                      UserPrompts& prompts) {
   if (at == -1) {
-    prompts.show({missing, "", kNoticeNoIcon, false});
+    prompts.tell(missing);
     return;
   }
   (grid.*remove)(at);
@@ -29,10 +29,10 @@ void delete_at_cursor(GridModel& grid, int at, bool (GridModel::*remove)(int), c
 
 }  // namespace
 
-void add_grid_column(ProgramContext& context, int flag, const GridPrompts& prompts) {
+void add_grid_column(ProgramContext& context, int flag, UserPrompts& prompts) {
   if (refused_while_bound(context, prompts)) return;
   std::string title;
-  if (!prompts.ask("输入列标题：", kAskAnyText, title)) return;
+  if (!prompts.ask_text("输入列标题：", InputMode::any_text, title)) return;
   GridModel& grid = context.main_grid;
   grid.insert_column(title, flag == 1 ? grid.cursor_column() : -1);
 }
@@ -45,40 +45,41 @@ std::string next_row_number(const GridModel& grid) {
   return std::to_string(largest + 1);
 }
 
-void add_grid_row(ProgramContext& context, int flag, const GridPrompts& prompts) {
+void add_grid_row(ProgramContext& context, int flag, UserPrompts& prompts) {
   if (refused_while_bound(context, prompts)) return;
   GridModel& grid = context.main_grid;
   grid.insert_row(next_row_number(grid), flag == 1 ? -1 : grid.cursor_row());
 }
 
-void delete_cursor_row(ProgramContext& context, const GridPrompts& prompts) {
+void delete_cursor_row(ProgramContext& context, UserPrompts& prompts) {
   if (refused_while_bound(context, prompts)) return;
   GridModel& grid = context.main_grid;
   delete_at_cursor(grid, grid.cursor_row(), &GridModel::delete_row, "请选择要删除的行", prompts);
 }
 
-void delete_cursor_column(ProgramContext& context, const GridPrompts& prompts) {
+void delete_cursor_column(ProgramContext& context, UserPrompts& prompts) {
   if (refused_while_bound(context, prompts)) return;
   GridModel& grid = context.main_grid;
   delete_at_cursor(grid, grid.cursor_column(), &GridModel::delete_column, "请选择要删除的列",
                    prompts);
 }
 
-void clear_grid_body(ProgramContext& context, const GridPrompts& prompts) {
+void clear_grid_body(ProgramContext& context, UserPrompts& prompts) {
   if (refused_while_bound(context, prompts)) return;
-  constexpr int kIconQuestion = 32;
-  if (prompts.show({"确定清空表格数据吗？", "询问：", kIconQuestion, true}) != kNoticeYes) return;
+  if (prompts.show({"确定清空表格数据吗？", "询问：", NoticeIcon::question,
+                    NoticeButtons::yes_no}) != Button::yes)
+    return;
   GridModel& grid = context.main_grid;
   grid.clear_range(1, 1, grid.rows() - 1, grid.columns() - 1);
 }
 
-void merge_selected_cells(ProgramContext& context, const GridPrompts& prompts) {
+void merge_selected_cells(ProgramContext& context, UserPrompts& prompts) {
   if (refused_while_bound(context, prompts)) return;
   GridModel& grid = context.main_grid;
   const CellRange range = grid.selection();
   // Whole-number bounds: at least two columns, or else at least two rows.
   if (range.last_column - range.first_column < 1 && range.last_row - range.first_row < 1) {
-    prompts.show({"最少选择两个单元格才能进行合并", "", kNoticeWarning, false});
+    prompts.warn("最少选择两个单元格才能进行合并");
     return;
   }
   grid.merge_cells(range.first_row, range.first_column, range.last_row, range.last_column);
@@ -89,14 +90,14 @@ void split_cursor_cell(ProgramContext& context) {
   if (grid.cursor_row() >= 0) grid.split_cell(grid.cursor_row(), grid.cursor_column());
 }
 
-bool save_main_grid_file(ProgramContext& context, const GridPrompts& prompts) {
+bool save_main_grid_file(ProgramContext& context, UserPrompts& prompts) {
   const std::string path = prompts.choose_file({true, "保存", kGridFileFilter, kGridFileExtension});
   if (path.empty() || !save_grid_file(context.main_grid, path)) return false;
   note_free_table_saved(context);
   return true;
 }
 
-void open_main_grid_file(ProgramContext& context, const GridPrompts& prompts) {
+void open_main_grid_file(ProgramContext& context, UserPrompts& prompts) {
   // The open dialog lists grid files only; it adds no extension of its own.
   const std::string path = prompts.choose_file({false, "打开", kGridFileFilter, ""});
   if (path.empty() || !settle_unsaved_free_table(context, prompts)) return;
@@ -104,12 +105,13 @@ void open_main_grid_file(ProgramContext& context, const GridPrompts& prompts) {
   unbind_sheet(context, UnbindReason::grid_file_opened);
 }
 
-bool settle_unsaved_free_table(ProgramContext& context, const GridPrompts& prompts) {
+bool settle_unsaved_free_table(ProgramContext& context, UserPrompts& prompts) {
   if (!has_unsaved_free_table_edits(context)) return true;
-  switch (prompts.ask_yes_no_cancel(kUnsavedFreeTableQuestion)) {
-    case kAnswerYes:
+  switch (prompts.show(
+      {kUnsavedFreeTableQuestion, "询问：", NoticeIcon::question, NoticeButtons::yes_no_cancel})) {
+    case Button::yes:
       return save_main_grid_file(context, prompts);
-    case kAnswerNo:
+    case Button::no:
       return true;
     default:
       return false;

@@ -1,45 +1,15 @@
 // The main grid as a free table: adding, inserting and deleting rows and columns, clearing the
 // body, merging and splitting cells, the title-row editor and grid files. The structural commands
 // refuse while a sheet is bound. Qt-free: message boxes, input boxes and file dialogs go out
-// through GridPrompts, which the main window answers with its modal dialogs.
+// through UserPrompts.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "session/program_context.h"
-#include "sheets/record_commands.h"
+#include "session/user_prompts.h"
 
 namespace vn {
-
-// Input box modes, as the input box numbers them.
-constexpr int kAskAnyText = 1;
-constexpr int kAskDecimal = 3;
-
-struct FileChoice {
-  bool save = false;  // a save dialog, otherwise an open dialog
-  std::string title;
-  std::string filter;  // "描述|模式"
-  std::string default_extension;
-  bool operator==(const FileChoice&) const = default;
-};
-
-struct GridPrompts {
-  // A message box; returns the button pressed (kNoticeYes for Yes).
-  ShowNotice show;
-  // An input box without a title of its own or an initial text. OK stores the typed text in
-  // `out` and returns true; Cancel leaves it and returns false.
-  std::function<bool(const std::string& prompt, int mode, std::string& out)> ask;
-  // A file dialog; the chosen path, or an empty text when cancelled.
-  std::function<std::string(const FileChoice& choice)> choose_file;
-  // A question with the buttons 是, 否 and 取消; returns kAnswerYes, kAnswerNo or kAnswerCancel
-  // (also for a window closed otherwise).
-  std::function<int(const std::string& text)> ask_yes_no_cancel;
-};
-
-constexpr int kAnswerYes = kNoticeYes;
-constexpr int kAnswerNo = 6;
-constexpr int kAnswerCancel = 1;
 
 inline constexpr const char* kGridFileFilter = "考勤表(*.kqb)|*.kqb";
 inline constexpr const char* kGridFileExtension = "kqb";
@@ -49,31 +19,31 @@ inline constexpr const char* kBoundSheetRefusal = "数据库打开状态不能�
 
 // Asks for a title and adds a column with it: with flag 1 before the cursor column, otherwise
 // (or without a cursor column among the non-fixed ones) after the last column.
-void add_grid_column(ProgramContext& context, int flag, const GridPrompts& prompts);
+void add_grid_column(ProgramContext& context, int flag, UserPrompts& prompts);
 // Adds a row numbered one above the largest number in column 0: with flag 1 after the last row,
 // otherwise before the cursor row (appended without a cursor row among the non-fixed ones).
-void add_grid_row(ProgramContext& context, int flag, const GridPrompts& prompts);
+void add_grid_row(ProgramContext& context, int flag, UserPrompts& prompts);
 // The column-0 text of a new row: one more than the largest integer in column 0 of rows 1 and
 // below, never below 1.
 std::string next_row_number(const GridModel& grid);
 
 // Delete the cursor row or column at once; without one a message says to choose it.
-void delete_cursor_row(ProgramContext& context, const GridPrompts& prompts);
-void delete_cursor_column(ProgramContext& context, const GridPrompts& prompts);
+void delete_cursor_row(ProgramContext& context, UserPrompts& prompts);
+void delete_cursor_column(ProgramContext& context, UserPrompts& prompts);
 // After a Yes, empties every cell outside row 0 and column 0; formats and merges stay.
-void clear_grid_body(ProgramContext& context, const GridPrompts& prompts);
+void clear_grid_body(ProgramContext& context, UserPrompts& prompts);
 // Merges the selected range when it holds at least two cells.
-void merge_selected_cells(ProgramContext& context, const GridPrompts& prompts);
+void merge_selected_cells(ProgramContext& context, UserPrompts& prompts);
 // Splits the merge holding the cursor cell; in both modes, silently.
 void split_cursor_cell(ProgramContext& context);
 
 // Saves the whole main grid to the chosen file; reports nothing to the user and leaves the mode
 // alone. true when the file was written.
-bool save_main_grid_file(ProgramContext& context, const GridPrompts& prompts);
+bool save_main_grid_file(ProgramContext& context, UserPrompts& prompts);
 // Loads the chosen grid file into the main grid and enters free-table mode, whether or not the
 // file could be read; a file that cannot be read leaves the grid exactly as it was. Free-table
 // edits not saved yet are settled first (settle_unsaved_free_table).
-void open_main_grid_file(ProgramContext& context, const GridPrompts& prompts);
+void open_main_grid_file(ProgramContext& context, UserPrompts& prompts);
 
 // The question asked before free-table edits not saved yet would be replaced.
 inline constexpr const char* kUnsavedFreeTableQuestion =
@@ -81,7 +51,7 @@ inline constexpr const char* kUnsavedFreeTableQuestion =
 // Before the main grid is replaced: with free-table edits not saved yet, asks whether to save
 // them as a grid file. true when the caller may go on: nothing to save, 否, or 是 and the file
 // was written; false after 取消 or a save that was cancelled or failed.
-bool settle_unsaved_free_table(ProgramContext& context, const GridPrompts& prompts);
+bool settle_unsaved_free_table(ProgramContext& context, UserPrompts& prompts);
 
 // The title-row editor: gives it the main grid's columns, their widths and titles in its one row.
 void fill_header_grid(const GridModel& main_grid, GridModel& header_grid);

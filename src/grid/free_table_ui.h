@@ -1,17 +1,12 @@
-// The main window's side of free-table editing: the prompts answered with the program's modal
-// dialogs, and the title-row editor shown over the main grid's title row.
+// The main window's side of free-table editing: the title-row editor shown over the main grid's
+// title row.
 #pragma once
 
 #include "grid/free_table.h"
 
-class QWidget;
-
 namespace vn {
 
 class GridView;
-
-// Message boxes, input boxes and file dialogs of platform/ui, owned by `owner`.
-GridPrompts modal_grid_prompts(QWidget* owner);
 
 // Gives the editor the main grid's columns and titles and shows it over the main grid's title
 // row, at the main grid's top-left corner, as wide as the main grid and one row high.

@@ -1,8 +1,5 @@
 #include "session/program_context.h"
 
-#include <filesystem>
-#include <system_error>
-
 namespace vn {
 
 ProgramContext::ProgramContext() : main_grid(kMainGridRows, 15), header_grid(2, 15) {
@@ -13,11 +10,6 @@ std::string ProgramContext::program_file(const std::string& name) const {
   if (program_folder.empty()) return name;
   if (program_folder.back() == '/') return program_folder + name;
   return program_folder + "/" + name;
-}
-
-bool file_exists(const std::string& path) {
-  std::error_code error;
-  return !path.empty() && std::filesystem::is_regular_file(path, error);
 }
 
 }  // namespace vn

@@ -11,20 +11,8 @@
 
 namespace vn {
 
-// The main window as the window-free routines see it.
-class MainWindowHost {
- public:
-  virtual ~MainWindowHost() = default;
-  // Outer width of the main window, in pixels.
-  virtual int main_window_width() const = 0;
-  virtual void set_main_window_width(int width) = 0;
-  virtual void set_main_caption(const std::string& caption) = 0;
-  // A warning message box over the main window.
-  virtual void show_warning(const std::string& /*text*/) {}
-  // Before the main grid is replaced: asks what becomes of free-table edits not saved yet and
-  // saves them when told to. false when the user chose to keep them on screen.
-  virtual bool settle_free_table_edits() { return true; }
-};
+class MainWindowHost;
+class UserPrompts;
 
 // Counts the changes of a grid's cells, rows and columns; moving the cursor or recolouring the
 // whole grid changes nothing that a grid file would lose.
@@ -108,6 +96,9 @@ struct ProgramContext {
   GridModel header_grid;
   // Set by the main window for its lifetime.
   MainWindowHost* host = nullptr;
+  // How the window-free routines speak to the user; set by the main window for its lifetime.
+  // Without it they show nothing.
+  UserPrompts* prompts = nullptr;
 
   SheetState sheet;
   // Full path of the database file the sheet lives in.
@@ -118,8 +109,5 @@ struct ProgramContext {
   // The program folder + "/" + name.
   std::string program_file(const std::string& name) const;
 };
-
-// True when a regular file is at the path.
-bool file_exists(const std::string& path);
 
 }  // namespace vn

@@ -15,6 +15,7 @@
 
 #include "platform/db/attendance_db.h"
 #include "platform/db/sqlite_file.h"
+#include "platform/files/file_exists.h"
 #include "platform/files/temporary_files.h"
 #include "platform/text/clock.h"
 #include "platform/text/text.h"

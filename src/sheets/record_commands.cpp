@@ -17,10 +17,6 @@
 namespace vn {
 namespace {
 
-RecordNotice warning(std::string_view text) {
-  return {std::string(text), "", kNoticeWarning, false};
-}
-
 std::string sheet(const ProgramContext& context) {
   return bracketed_identifier(context.sheet.current_table());
 }
@@ -121,17 +117,17 @@ bool numeric_value_text(std::string_view text, std::string& out) {
 }
 
 bool insert_attendance_record(ProgramContext& context, const RecordValues& entered,
-                              const ShowNotice& show) {
+                              UserPrompts& prompts) {
   AttendanceDb& db = context.attendance_db;
   GridModel& grid = context.main_grid;
   RecordValues values = entered;
   if (!clean_employee_name(entered.name, values.name)) {
-    show(warning(kNameControlCharacterNotice));
+    prompts.warn(std::string(kNameControlCharacterNotice));
     return false;
   }
   // A failed query counts as finding nothing; the insertion then tells.
   if (name_has_record(context, values.name)) {
-    show(warning("为此姓名的员工已经添加过"));
+    prompts.warn("为此姓名的员工已经添加过");
     return false;
   }
   // A query result's totals row has an empty ID cell too, but it is no free row: the record
@@ -160,7 +156,7 @@ bool insert_attendance_record(ProgramContext& context, const RecordValues& enter
   for (std::size_t i = 0; i < kSheetColumns.size(); ++i)
     if (kSheetColumns[i].number) numbers = numbers && numeric_value_text(params[i], params[i]);
   if (!numbers || !db.db_execute(insert_record_statement(context.sheet.current_table()), params)) {
-    show(warning("添加失败"));
+    prompts.warn("添加失败");
     return false;
   }
 
@@ -176,9 +172,9 @@ bool insert_attendance_record(ProgramContext& context, const RecordValues& enter
   return true;
 }
 
-void add_blank_record(ProgramContext& context, const ShowNotice& show) {
+void add_blank_record(ProgramContext& context, UserPrompts& prompts) {
   if (context.sheet.is_free_table()) {
-    show({"请打开考勤表后再执行此操作。", "提示：", kNoticeInformation, false});
+    prompts.show({"请打开考勤表后再执行此操作。", "提示：", NoticeIcon::information});
     return;
   }
   // Dated today: the date boxes are left empty.
@@ -186,25 +182,25 @@ void add_blank_record(ProgramContext& context, const ShowNotice& show) {
   for (std::string* zero : {&values.regular_hours, &values.overtime_duration, &values.piece_count,
                             &values.absence_days, &values.late_minutes, &values.leave_duration})
     *zero = "0";
-  insert_attendance_record(context, values, show);
+  insert_attendance_record(context, values, prompts);
 }
 
-void delete_cursor_record(ProgramContext& context, const ShowNotice& show) {
+void delete_cursor_record(ProgramContext& context, UserPrompts& prompts) {
   if (context.sheet.is_free_table()) {
-    show(warning("请先打开考勤表再执行此操作"));
+    prompts.warn("请先打开考勤表再执行此操作");
     return;
   }
   GridModel& grid = context.main_grid;
   const int row = grid.cursor_row();
   const int column = grid.cursor_column();
   if (row == -1) {
-    show(warning("请选择要删除的记录"));
+    prompts.warn("请选择要删除的记录");
     return;
   }
   std::string id;
   if (!numeric_value_text(grid.cell_text(row, 0), id) ||
       !context.attendance_db.db_execute("delete from " + sheet(context) + " where [ID]=?", {id})) {
-    show(warning("删除失败"));
+    prompts.warn("删除失败");
     return;
   }
   grid.delete_row(row);
@@ -219,10 +215,10 @@ void delete_cursor_record(ProgramContext& context, const ShowNotice& show) {
 }
 
 bool delete_specified_records(ProgramContext& context, const DeleteConditions& conditions,
-                              const ShowNotice& show) {
+                              UserPrompts& prompts) {
   std::string name;
   if (!clean_employee_name(conditions.name, name)) {
-    show(warning(kNameControlCharacterNotice));
+    prompts.warn(std::string(kNameControlCharacterNotice));
     return false;
   }
   SheetCondition condition;
@@ -245,26 +241,28 @@ bool delete_specified_records(ProgramContext& context, const DeleteConditions& c
     if (!db.at_end(counted)) count = static_cast<std::int64_t>(db.field(counted, 1).to_double());
   }
   if (count < 0) {
-    show(warning("删除失败"));
+    prompts.warn("删除失败");
     return false;
   }
   // A whole year, or the whole sheet, goes with one press: the user says so first.
-  if (count > 1 && show({"将删除 " + std::to_string(count) + " 条记录，确定吗？", "",
-                         kNoticeWarning, true}) != kNoticeYes)
+  if (count > 1 && prompts.show({"将删除 " + std::to_string(count) + " 条记录，确定吗？", "",
+                                 NoticeIcon::warning, NoticeButtons::yes_no}) != Button::yes)
     return false;
   if (!db.db_execute("delete from " + sheet(context) + condition.where(), condition.params())) {
-    show(warning("删除失败"));
+    prompts.warn("删除失败");
     return false;
   }
   requery_into_grid(context);  // notes the cell under the cursor afresh
-  show({"已删除 " + std::to_string(count) + " 条记录。", "", kNoticeInformation, false});
+  prompts.show({"已删除 " + std::to_string(count) + " 条记录。", "", NoticeIcon::information});
   return true;
 }
 
-void clear_sheet(ProgramContext& context, const ShowNotice& show) {
-  if (show({"确定清空考勤表吗？", "", kNoticeWarning, true}) != kNoticeYes) return;
+void clear_sheet(ProgramContext& context, UserPrompts& prompts) {
+  if (prompts.show({"确定清空考勤表吗？", "", NoticeIcon::warning, NoticeButtons::yes_no}) !=
+      Button::yes)
+    return;
   if (!context.attendance_db.db_execute("delete from " + sheet(context))) {
-    show({"清空清空考勤表失败", "", kNoticeNoIcon, false});
+    prompts.tell("清空清空考勤表失败");
     return;
   }
   fill_grid_from_records(context);

@@ -1,34 +1,17 @@
 // Adding records to the bound sheet and removing them: the insert routine behind the
 // record-entry window and the blank record of the records menu, deleting the cursor row's
-// record, deleting by name and date, and clearing the whole sheet. Qt-free: messages go out
-// through a callback, which the windows answer with a message box.
+// record, deleting by name and date, and clearing the whole sheet. Qt-free: messages and
+// questions go out through UserPrompts.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "session/program_context.h"
+#include "session/user_prompts.h"
 #include "sheets/sheet_view.h"
 
 namespace vn {
-
-// Message icons and the Yes button, in the message box's own codes.
-constexpr int kNoticeNoIcon = 0;
-constexpr int kNoticeWarning = 48;
-constexpr int kNoticeInformation = 64;
-constexpr int kNoticeYes = 5;
-
-struct RecordNotice {
-  std::string text;
-  std::string title;  // empty: the message box's default title
-  int icon = kNoticeNoIcon;
-  bool yes_no = false;
-
-  bool operator==(const RecordNotice&) const = default;
-};
-// Shows the notice and returns the button pressed (kNoticeYes or 6 No for a Yes/No question).
-using ShowNotice = std::function<int(const RecordNotice&)>;
 
 // The values of one new record, in the order of the sheet's columns after ID. The number
 // columns take their text as a decimal number. The date text is not given: it is written from
@@ -60,16 +43,16 @@ inline constexpr std::string_view kUnreadRecordId = "?";
 // refused when it holds a control character; the date must be a real day, its text "Y年M月D日"
 // without leading zeros. true when the record was inserted.
 bool insert_attendance_record(ProgramContext& context, const RecordValues& values,
-                              const ShowNotice& show);
+                              UserPrompts& prompts);
 
 // Menu "添加": a record without a name, dated today, with zero hours. Refused in free-table mode.
-void add_blank_record(ProgramContext& context, const ShowNotice& show);
+void add_blank_record(ProgramContext& context, UserPrompts& prompts);
 
 // Menu "删除" and toolbar "删除记录": deletes the record of the main grid's cursor row and its
 // grid row, and a query result's totals row leaves it out; the cursor stays on the same row
 // number, which now holds the next record, or on the new last row when the last one went. With
 // no record row left there is no cursor.
-void delete_cursor_record(ProgramContext& context, const ShowNotice& show);
+void delete_cursor_record(ProgramContext& context, UserPrompts& prompts);
 
 // The boxes of the delete-records window; each condition only when its text is not empty.
 struct DeleteConditions {
@@ -84,10 +67,10 @@ struct DeleteConditions {
 // without the blanks around it; one holding a control character is refused. true when the
 // deletion ran. Like clear_sheet it takes the cursor cell's new text as its comparison text.
 bool delete_specified_records(ProgramContext& context, const DeleteConditions& conditions,
-                              const ShowNotice& show);
+                              UserPrompts& prompts);
 
 // Menu "清空考勤表": after a Yes, deletes every record and shows the empty sheet.
-void clear_sheet(ProgramContext& context, const ShowNotice& show);
+void clear_sheet(ProgramContext& context, UserPrompts& prompts);
 
 // The number a box text stands for, as plain decimal text: full-width characters folded and
 // surrounding blanks dropped. false when it is no plain decimal number (an empty text included).

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/text/text.h"
+#include "session/user_prompts.h"
 #include "sheets/record_texts.h"
 #include "sheets/sheet_schema.h"
 #include "sheets/sheet_view.h"
@@ -72,7 +73,7 @@ int run_attendance_query(ProgramContext& context, const QueryBoxes& typed) {
   SheetState& sheet = context.sheet;
   QueryBoxes boxes = typed;
   if (!clean_employee_name(typed.name, boxes.name)) {
-    if (context.host) context.host->show_warning(std::string(kNameControlCharacterNotice));
+    if (context.prompts) context.prompts->warn(std::string(kNameControlCharacterNotice));
     return 0;
   }
   const QueryStatement statement = build_query_statement(sheet.current_table(), boxes);

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "platform/text/text.h"
+#include "session/main_window_host.h"
+#include "session/user_prompts.h"
 #include "settings/main_settings.h"
 #include "sheets/grid_layouts.h"
 #include "sheets/sheet_schema.h"
@@ -156,11 +158,11 @@ void fit_grid_rows(GridModel& grid, std::int64_t body_rows) {
 
 void tell_records_not_shown(ProgramContext& context, std::int64_t shown, std::int64_t hidden,
                             std::string_view note) {
-  if (hidden <= 0 || !context.host) return;
+  if (hidden <= 0 || !context.prompts) return;
   std::string text = "表格只能显示前" + std::to_string(shown) + "条记录，另有" +
                      std::to_string(hidden) + "条记录未显示";
   text += note;
-  context.host->show_warning(text);
+  context.prompts->warn(text);
 }
 
 void fill_grid_from_records(ProgramContext& context, RecordSet records) {

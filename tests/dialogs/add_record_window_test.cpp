@@ -225,7 +225,8 @@ TEST_F(AddRecord, ABoxThatIsNoNumberFailsTheAddition) {
 TEST_F(AddRecord, RecordCommandsAskAndTellThroughMessageBoxes) {
   open_sheet({{"张三"}});
   testing::enter_mode(context, 1);
-  add_blank_record(context, show_record_notice);
+  ModalPrompts prompts;
+  add_blank_record(context, prompts);
   ASSERT_EQ(responder.shown().size(), 1u);
   EXPECT_EQ(responder.shown()[0].text, QStringLiteral("请打开考勤表后再执行此操作。"));
   EXPECT_EQ(responder.shown()[0].title, QStringLiteral("提示："));
@@ -233,7 +234,7 @@ TEST_F(AddRecord, RecordCommandsAskAndTellThroughMessageBoxes) {
 
   responder.clear_shown();
   responder.answer_message(kButtonYes);
-  clear_sheet(context, show_record_notice);
+  clear_sheet(context, prompts);
   ASSERT_EQ(responder.shown().size(), 1u);
   EXPECT_TRUE(responder.shown()[0].yes_no);
   EXPECT_EQ(responder.shown()[0].title, QStringLiteral("信息："));

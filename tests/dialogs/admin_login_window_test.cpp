@@ -9,6 +9,7 @@
 #include "dialogs/new_sheet_window.h"
 #include "dialogs/open_sheet_window.h"
 #include "platform/profile/profile.h"
+#include "session/main_window_host.h"
 #include "settings/remembered_passwords.h"
 #include "sheets/sheet_view.h"
 #include "support/sheet_binding.h"

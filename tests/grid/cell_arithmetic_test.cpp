@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "dialogs/modal_prompts.h"
 #include "sheets/cell_write_back.h"
 #include "support/grid_fixture.h"
 #include "support/records_fixture.h"
@@ -38,7 +39,7 @@ class CellArithmetic : public testing::RecordsTest {
   }
 
   ModalResponder responder;
-  GridPrompts prompts = modal_grid_prompts(nullptr);
+  ModalPrompts prompts;
 };
 
 TEST_F(CellArithmetic, AValueIsAppliedToEverySelectedCellOfAFreeTable) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "dialogs/modal_prompts.h"
 #include "platform/gridctl/grid_file.h"
 #include "sheets/sheet_view.h"
 #include "support/grid_fixture.h"
@@ -42,7 +43,7 @@ class FreeTable : public ::testing::Test {
 
   ProgramContext context;
   ModalResponder responder;
-  GridPrompts prompts = modal_grid_prompts(nullptr);
+  ModalPrompts prompts;
 };
 
 TEST_F(FreeTable, StructuralCommandsRefuseWhileASheetIsBound) {
@@ -367,11 +368,11 @@ TEST_F(GridFiles, UnsavedEditsAreSavedDroppedOrKeptAsTheUserChooses) {
   const std::string target = folder.file("存.kqb");
   const Case cases[] = {
       {"no edit since the last save", false, 0, std::nullopt, true, false},
-      {"是, saved", true, kAnswerYes, target, true, true},
-      {"是, the save dialog cancelled", true, kAnswerYes, std::string(), false, false},
-      {"是, the save failing", true, kAnswerYes, folder.file("无此文件夹/x.kqb"), false, false},
-      {"否", true, kAnswerNo, std::nullopt, true, false},
-      {"取消", true, kAnswerCancel, std::nullopt, false, false},
+      {"是, saved", true, kButtonYes, target, true, true},
+      {"是, the save dialog cancelled", true, kButtonYes, std::string(), false, false},
+      {"是, the save failing", true, kButtonYes, folder.file("无此文件夹/x.kqb"), false, false},
+      {"否", true, kButtonNo, std::nullopt, true, false},
+      {"取消", true, kButtonCancel, std::nullopt, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -405,12 +406,12 @@ TEST_F(GridFiles, UnsavedEditsAreSavedDroppedOrKeptAsTheUserChooses) {
 TEST_F(GridFiles, OpeningAGridFileOverUnsavedEditsAsksAndACancelKeepsThem) {
   ASSERT_TRUE(save_grid_file(GridModel(3, 3), path));
   grid().set_cell_text(1, 1, "改过");
-  responder.answer_file(QString::fromStdString(path)).answer_message(kAnswerCancel);
+  responder.answer_file(QString::fromStdString(path)).answer_message(kButtonCancel);
   open_main_grid_file(context, prompts);
   EXPECT_EQ(grid().cell_text(1, 1), "改过");
   EXPECT_TRUE(has_unsaved_free_table_edits(context));
 
-  responder.answer_file(QString::fromStdString(path)).answer_message(kAnswerNo);
+  responder.answer_file(QString::fromStdString(path)).answer_message(kButtonNo);
   open_main_grid_file(context, prompts);
   EXPECT_EQ(grid().rows(), 3);
   EXPECT_FALSE(has_unsaved_free_table_edits(context)) << "the file's content is no edit";

@@ -32,7 +32,7 @@ RecordValues entered(const std::string& name, int day = 3) {
   return v;
 }
 
-RecordNotice warning(const std::string& text) { return {text, "", kNoticeWarning, false}; }
+Notice warning(const std::string& text) { return {text, "", NoticeIcon::warning}; }
 
 class RecordCommands : public testing::RecordsTest {};
 
@@ -58,7 +58,7 @@ TEST_F(RecordCommands, ANewRecordGoesIntoTheTopmostEmptyRowAtTheBottom) {
     grid.set_cell_text(c.target, 5, "keep");  // the time-range columns are not written
     grid.set_cell_text(c.target, 10, "keep");
 
-    ASSERT_TRUE(insert_attendance_record(context, entered("张三"), log.fn()));
+    ASSERT_TRUE(insert_attendance_record(context, entered("张三"), log));
     EXPECT_EQ(grid.rows(), std::max(c.rows, c.target + 1));
     const std::string keep = c.target < c.rows ? "keep" : "";
     const std::vector<std::string> row_cells = {"1", "张三", "2024年5月3日", "8",   "1.5", keep,
@@ -73,7 +73,7 @@ TEST_F(RecordCommands, InsertedRecordHoldsTheEnteredValuesInColumnOrder) {
   RecordValues v = entered("张三");
   v.piece_count = "３";  // a full-width digit is still a number
   v.year = v.month = v.day = "";
-  ASSERT_TRUE(insert_attendance_record(context, v, log.fn()));
+  ASSERT_TRUE(insert_attendance_record(context, v, log));
   const std::vector<std::pair<const char*, std::string>> expected = {
       {"ID", "2"},         {"姓名", "张三"},    {"日期", "2024年5月17日"},
       {"正班工时", "8"},   {"加班时长", "1.5"}, {"加班时间", ""},
@@ -104,7 +104,7 @@ TEST_F(RecordCommands, TheDateTextIsWrittenFromTheNumbersStored) {
     v.year = c.year;
     v.month = c.month;
     v.day = c.day;
-    EXPECT_EQ(insert_attendance_record(context, v, log.fn()), c.date_text != nullptr);
+    EXPECT_EQ(insert_attendance_record(context, v, log), c.date_text != nullptr);
     if (!c.date_text) {
       EXPECT_EQ(log.texts(), std::vector<std::string>{"添加失败"});
       EXPECT_TRUE(column("日期").empty());
@@ -121,17 +121,16 @@ TEST_F(RecordCommands, TheDateTextIsWrittenFromTheNumbersStored) {
 TEST_F(RecordCommands, ANameIsStoredWithoutTheBlanksAroundItAndNeverWithAControlCharacter) {
   open_sheet({{"周杰"}});
   // Blanks around a name make no other employee.
-  EXPECT_FALSE(insert_attendance_record(context, entered("周杰 "), log.fn()));
+  EXPECT_FALSE(insert_attendance_record(context, entered("周杰 "), log));
   EXPECT_EQ(log.texts(), std::vector<std::string>{"为此姓名的员工已经添加过"});
   log.shown.clear();
-  ASSERT_TRUE(insert_attendance_record(context, entered("　 王五 "), log.fn()));
+  ASSERT_TRUE(insert_attendance_record(context, entered("　 王五 "), log));
   EXPECT_EQ(column("姓名"), (std::vector<std::string>{"周杰", "王五"}));
   EXPECT_EQ(cell(2, 1), "王五");
   for (const char* name : {"孙七\n助理", "孙七\r", "\t孙七", "孙七\x1b", "孙七\u0085"}) {
     log.shown.clear();
-    EXPECT_FALSE(insert_attendance_record(context, entered(name), log.fn()));
-    EXPECT_EQ(log.shown,
-              std::vector<RecordNotice>{warning(std::string(kNameControlCharacterNotice))});
+    EXPECT_FALSE(insert_attendance_record(context, entered(name), log));
+    EXPECT_EQ(log.shown, std::vector<Notice>{warning(std::string(kNameControlCharacterNotice))});
   }
   EXPECT_EQ(column("姓名").size(), 2u);
 }
@@ -163,8 +162,8 @@ TEST_F(RecordCommands, RefusedInsertionsChangeNothing) {
       const GridModel before = context.main_grid;
       RecordValues v = entered(c.name);
       v.regular_hours = c.number;
-      EXPECT_FALSE(insert_attendance_record(context, v, log.fn()));
-      EXPECT_EQ(log.shown, std::vector<RecordNotice>{warning(c.message)});
+      EXPECT_FALSE(insert_attendance_record(context, v, log));
+      EXPECT_EQ(log.shown, std::vector<Notice>{warning(c.message)});
       EXPECT_EQ(column("姓名"), (std::vector<std::string>{"李四", "ABC"}));
       for (int row = 0; row < before.rows(); ++row)
         for (int col = 0; col < before.columns(); ++col)
@@ -175,14 +174,14 @@ TEST_F(RecordCommands, RefusedInsertionsChangeNothing) {
 TEST_F(RecordCommands, WithoutAnOpenDatabaseTheInsertionFails) {
   open_sheet({});
   context.attendance_db.db_close();
-  EXPECT_FALSE(insert_attendance_record(context, entered("张三"), log.fn()));
+  EXPECT_FALSE(insert_attendance_record(context, entered("张三"), log));
   EXPECT_EQ(log.texts(), std::vector<std::string>{"添加失败"});
   EXPECT_EQ(cell(1, 0), "");
 }
 
 TEST_F(RecordCommands, TheBlankRecordIsDatedTodayAndTakenOnce) {
   open_sheet({{"张三"}});
-  add_blank_record(context, log.fn());
+  add_blank_record(context, log);
   EXPECT_EQ(column("日期"), (std::vector<std::string>{"2024年3月1日", kToday}));
   EXPECT_EQ(column("姓名")[1], "");
   EXPECT_EQ(column("正班工时")[1], "0");
@@ -191,22 +190,23 @@ TEST_F(RecordCommands, TheBlankRecordIsDatedTodayAndTakenOnce) {
   EXPECT_EQ(cell(2, 2), kToday);
   EXPECT_TRUE(log.shown.empty());
 
-  add_blank_record(context, log.fn());
+  add_blank_record(context, log);
   EXPECT_EQ(log.texts(), std::vector<std::string>{"为此姓名的员工已经添加过"});
   EXPECT_EQ(column("ID").size(), 2u);
 
   log.shown.clear();
   testing::enter_mode(context, 1);
-  add_blank_record(context, log.fn());
-  EXPECT_EQ(log.shown, (std::vector<RecordNotice>{
-                           {"请打开考勤表后再执行此操作。", "提示：", kNoticeInformation, false}}));
+  add_blank_record(context, log);
+  EXPECT_EQ(
+      log.shown,
+      (std::vector<Notice>{{"请打开考勤表后再执行此操作。", "提示：", NoticeIcon::information}}));
 }
 
 TEST_F(RecordCommands, ARowWrittenUnderTheCursorBecomesItsComparisonText) {
   open_sheet({});
   context.main_grid.set_cursor(1, 1);
   note_grid_cursor(context);
-  ASSERT_TRUE(insert_attendance_record(context, entered("张三"), log.fn()));
+  ASSERT_TRUE(insert_attendance_record(context, entered("张三"), log));
   EXPECT_EQ(context.sheet.grid_cursor_text, "张三");
   // An edit that fails now restores the name the cell shows, not the empty text it had.
   type_over(1, 1, std::string(21, 'x'));
@@ -220,19 +220,19 @@ TEST_F(RecordCommands, DeletingTheCursorRecordMovesTheCursorToTheNextRecord) {
   grid.set_cursor(2, 1);
   note_grid_cursor(context);
 
-  delete_cursor_record(context, log.fn());
+  delete_cursor_record(context, log);
   EXPECT_EQ(column("姓名"), (std::vector<std::string>{"张三", "王五"}));
   EXPECT_EQ(grid.rows(), 3);
   EXPECT_EQ(grid.cursor_row(), 2);
   EXPECT_EQ(grid.cursor_column(), 1);
   EXPECT_EQ(context.sheet.grid_cursor_text, "王五") << "the cursor text follows the row moved up";
 
-  delete_cursor_record(context, log.fn());  // the last row: the new last row is selected
+  delete_cursor_record(context, log);  // the last row: the new last row is selected
   EXPECT_EQ(column("姓名"), std::vector<std::string>{"张三"});
   EXPECT_EQ(grid.cursor_row(), 1);
   EXPECT_EQ(context.sheet.grid_cursor_text, "张三");
 
-  delete_cursor_record(context, log.fn());  // no record row left: no cursor
+  delete_cursor_record(context, log);  // no record row left: no cursor
   EXPECT_TRUE(column("姓名").empty());
   EXPECT_EQ(grid.rows(), 1);
   EXPECT_EQ(grid.cursor_row(), -1);
@@ -263,18 +263,19 @@ TEST_F(RecordCommands, RefusedCursorDeletionsChangeNothing) {
     else
       context.main_grid.set_cursor(c.row, 1);
     const int rows = context.main_grid.rows();
-    delete_cursor_record(context, log.fn());
-    EXPECT_EQ(log.shown, std::vector<RecordNotice>{warning(c.message)});
+    delete_cursor_record(context, log);
+    EXPECT_EQ(log.shown, std::vector<Notice>{warning(c.message)});
     EXPECT_EQ(column("姓名").size(), 2u);
     EXPECT_EQ(context.main_grid.rows(), rows);
   }
 }
 
-RecordNotice deletion_question(int count) {
-  return {"将删除 " + std::to_string(count) + " 条记录，确定吗？", "", kNoticeWarning, true};
+Notice deletion_question(int count) {
+  return {"将删除 " + std::to_string(count) + " 条记录，确定吗？", "", NoticeIcon::warning,
+          NoticeButtons::yes_no};
 }
-RecordNotice deleted_notice(int count) {
-  return {"已删除 " + std::to_string(count) + " 条记录。", "", kNoticeInformation, false};
+Notice deleted_notice(int count) {
+  return {"已删除 " + std::to_string(count) + " 条记录。", "", NoticeIcon::information};
 }
 
 TEST_F(RecordCommands, DeletingByConditionsAsksForManyTellsTheCountAndRefreshesTheQuery) {
@@ -314,13 +315,13 @@ TEST_F(RecordCommands, DeletingByConditionsAsksForManyTellsTheCountAndRefreshesT
       SCOPED_TRACE(std::string(c.what) + (yes ? "" : ", answered No"));
       open_fresh_sheet(records);
       log.shown.clear();
-      if (yes) log.answers = {kNoticeYes};
+      if (yes) log.answers = {Button::yes};
       context.main_grid.set_cell_text(5, 5, "kept");
       testing::keep_query(context, "select * from [一月] where [姓名]='张三'");
       const bool asked = c.deleted > 1;
       const bool deletes = yes || !asked;
-      EXPECT_EQ(delete_specified_records(context, c.conditions, log.fn()), deletes);
-      std::vector<RecordNotice> notices;
+      EXPECT_EQ(delete_specified_records(context, c.conditions, log), deletes);
+      std::vector<Notice> notices;
       if (asked) notices.push_back(deletion_question(c.deleted));
       if (deletes) notices.push_back(deleted_notice(c.deleted));
       EXPECT_EQ(log.shown, notices);
@@ -348,9 +349,8 @@ TEST_F(RecordCommands, ANameHoldingAControlCharacterDeletesNothing) {
   open_sheet({{"孙七"}, {"孙七\n助理"}});
   for (const char* name : {"孙七\n助理", "孙七\t", "\x7f"}) {
     log.shown.clear();
-    EXPECT_FALSE(delete_specified_records(context, {name, "", "", ""}, log.fn()));
-    EXPECT_EQ(log.shown,
-              std::vector<RecordNotice>{warning(std::string(kNameControlCharacterNotice))});
+    EXPECT_FALSE(delete_specified_records(context, {name, "", "", ""}, log));
+    EXPECT_EQ(log.shown, std::vector<Notice>{warning(std::string(kNameControlCharacterNotice))});
     EXPECT_EQ(column("姓名").size(), 2u);
   }
 }
@@ -362,8 +362,8 @@ TEST_F(RecordCommands, ADateConditionThatIsNoNumberDeletesNothing) {
     open_fresh_sheet({{"张三"}});
     log.shown.clear();
     context.main_grid.set_cell_text(5, 5, "kept");
-    EXPECT_FALSE(delete_specified_records(context, conditions, log.fn()));
-    EXPECT_EQ(log.shown, std::vector<RecordNotice>{warning("删除失败")});
+    EXPECT_FALSE(delete_specified_records(context, conditions, log));
+    EXPECT_EQ(log.shown, std::vector<Notice>{warning("删除失败")});
     EXPECT_EQ(column("姓名").size(), 1u);
     EXPECT_EQ(cell(5, 5), "kept");
   }
@@ -371,19 +371,19 @@ TEST_F(RecordCommands, ADateConditionThatIsNoNumberDeletesNothing) {
 
 TEST_F(RecordCommands, ClearingAsksFirst) {
   open_sheet({{"张三"}, {"李四"}});
-  const RecordNotice question{"确定清空考勤表吗？", "", kNoticeWarning, true};
+  const Notice question{"确定清空考勤表吗？", "", NoticeIcon::warning, NoticeButtons::yes_no};
 
-  clear_sheet(context, log.fn());  // answered No
-  EXPECT_EQ(log.shown, std::vector<RecordNotice>{question});
+  clear_sheet(context, log);  // answered No
+  EXPECT_EQ(log.shown, std::vector<Notice>{question});
   EXPECT_EQ(column("姓名").size(), 2u);
   EXPECT_EQ(cell(2, 1), "李四");
 
   log.shown.clear();
-  log.answers = {kNoticeYes};
+  log.answers = {Button::yes};
   unbind_sheet(context, UnbindReason::wage_result);  // a wage result on screen: the emptied sheet is shown and bound
-  clear_sheet(context, log.fn());
+  clear_sheet(context, log);
   EXPECT_EQ(context.sheet.mode(), SheetMode::bound);
-  EXPECT_EQ(log.shown, std::vector<RecordNotice>{question});
+  EXPECT_EQ(log.shown, std::vector<Notice>{question});
   EXPECT_TRUE(column("姓名").empty());
   EXPECT_EQ(cell(0, 1), "姓名");
   EXPECT_EQ(cell(0, 10), "请假时间");
@@ -391,11 +391,11 @@ TEST_F(RecordCommands, ClearingAsksFirst) {
   EXPECT_EQ(cell(2, 1), "");
 
   log.shown.clear();
-  log.answers = {kNoticeYes};
+  log.answers = {Button::yes};
   context.main_grid.set_cell_text(1, 1, "kept");
   testing::bind_table(context, "没有这张表");
-  clear_sheet(context, log.fn());
-  EXPECT_EQ(log.shown.back(), (RecordNotice{"清空清空考勤表失败", "", kNoticeNoIcon, false}));
+  clear_sheet(context, log);
+  EXPECT_EQ(log.shown.back(), (Notice{"清空清空考勤表失败", "", NoticeIcon::none}));
   EXPECT_EQ(cell(1, 1), "kept");
 }
 
@@ -410,13 +410,13 @@ TEST_F(RecordCommands, RefillingTheGridRenewsTheCursorsComparisonText) {
   const Case cases[] = {
       {"deleting by conditions",
        [this] {
-         ASSERT_TRUE(delete_specified_records(context, {"张三", "", "", ""}, log.fn()));
+         ASSERT_TRUE(delete_specified_records(context, {"张三", "", "", ""}, log));
        },
        "7"},
       {"clearing the sheet",
        [this] {
-         log.answers = {kNoticeYes};
-         clear_sheet(context, log.fn());
+         log.answers = {Button::yes};
+         clear_sheet(context, log);
        },
        ""},
   };
@@ -441,17 +441,17 @@ TEST_F(RecordCommands, QuotesAndBracketsInNamesAreStoredAndFoundExactly) {
   const std::string table = "考勤']表";
   const std::string name = "O'Br]en";
   open_sheet({{"O''Br]]en"}}, table);  // a look-alike that must never match
-  ASSERT_TRUE(insert_attendance_record(context, entered(name), log.fn()));
+  ASSERT_TRUE(insert_attendance_record(context, entered(name), log));
   EXPECT_EQ(column("姓名"), (std::vector<std::string>{"O''Br]]en", name}));
   EXPECT_EQ(cell(2, 0), "2") << "the ID is read back by the exact name";
 
-  EXPECT_FALSE(insert_attendance_record(context, entered(name, 4), log.fn()));
+  EXPECT_FALSE(insert_attendance_record(context, entered(name, 4), log));
   EXPECT_EQ(log.texts(), std::vector<std::string>{"为此姓名的员工已经添加过"});
 
   type_over(2, 1, "x']y");
   EXPECT_EQ(column("姓名")[1], "x']y");
 
-  ASSERT_TRUE(delete_specified_records(context, {"x']y", "", "", ""}, log.fn()));
+  ASSERT_TRUE(delete_specified_records(context, {"x']y", "", "", ""}, log));
   EXPECT_EQ(column("姓名"), std::vector<std::string>{"O''Br]]en"});
 }
 
@@ -475,10 +475,9 @@ TEST_F(RecordCommands, NoRecordThatWasReportedStoredIsLostWhenTheProgramIsKilled
         if (!context.attendance_db.db_open(database, "", "pw")) _exit(2);
         for (long n = 1;; ++n) {
           reporter.begin(n);
-          const bool ok = n % 3 == 0
-                              ? update_record_column(context.attendance_db, table, "正班工时",
-                                                     std::to_string(n), "1")
-                              : insert_attendance_record(context, entered(name(n)), log.fn());
+          const bool ok = n % 3 == 0 ? update_record_column(context.attendance_db, table,
+                                                            "正班工时", std::to_string(n), "1")
+                                     : insert_attendance_record(context, entered(name(n)), log);
           if (!ok) _exit(3);
           reporter.done(n);
         }

@@ -96,16 +96,16 @@ TEST_F(Query, TheNameIsTakenWithoutItsBlanksAndNeverWithAControlCharacter) {
   const std::string query = context.sheet.current_query();
   EXPECT_EQ(query, build_query_statement(testing::kSheet, {"张三", "", "", ""}).sql);
 
-  testing::WarningHost host;
-  context.host = &host;
+  testing::NoticeLog notices;
+  context.prompts = &notices;
   for (const char* name : {"张三\n", "孙七\n助理", "\t张三"}) {
     EXPECT_EQ(run(name), 0);
     EXPECT_EQ(names_shown(), (std::vector<std::string>{"张三", "张三", "总计"}))
         << "the grid stays as it was";
     EXPECT_EQ(context.sheet.current_query(), query);
   }
-  EXPECT_EQ(host.shown, std::vector<std::string>(3, std::string(kNameControlCharacterNotice)));
-  context.host = nullptr;
+  EXPECT_EQ(notices.texts(), std::vector<std::string>(3, std::string(kNameControlCharacterNotice)));
+  context.prompts = nullptr;
 }
 
 TEST_F(Query, RowsShowEveryFieldAndNumbersAsSixtyFourBitTexts) {
@@ -174,8 +174,8 @@ TEST_F(Query, TheGridTakesTheRowsOfItsRecordsAndTotalsAndNoMore) {
 }
 
 TEST_F(Query, RecordsPastTheLastRowButOneAreLeftOutYetTotalled) {
-  testing::WarningHost host;
-  context.host = &host;
+  testing::NoticeLog notices;
+  context.prompts = &notices;
   std::vector<Rec> records;
   for (int i = 1; i <= 45; ++i)
     records.push_back({.name = "员工" + std::to_string(i), .pieces = std::to_string(i)});
@@ -186,21 +186,21 @@ TEST_F(Query, RecordsPastTheLastRowButOneAreLeftOutYetTotalled) {
   EXPECT_EQ(cell(38, 1), "员工38");
   EXPECT_EQ(cell(39, 1), "总计");
   EXPECT_EQ(cell(39, 6), "1035") << "pieces of all 45 records";
-  EXPECT_EQ(host.shown, std::vector<std::string>{"表格只能显示前38条记录，另有7条记录未显示，"
-                                                 "总计行合计了全部记录"});
+  EXPECT_EQ(notices.texts(), std::vector<std::string>{"表格只能显示前38条记录，另有7条记录未显示，"
+                                                      "总计行合计了全部记录"});
 
-  host.shown.clear();
+  notices.shown.clear();
   ASSERT_EQ(run("员工1"), 1);
   EXPECT_EQ(cell(2, 6), "1");
-  EXPECT_TRUE(host.shown.empty());
-  context.host = nullptr;
+  EXPECT_TRUE(notices.shown.empty());
+  context.prompts = nullptr;
 }
 
 // The totals row of a query result adds up what the rows above it show after every change
 // that reaches the records: a cell written back, a row deleted, records deleted and re-queried.
 TEST_F(Query, TheTotalsRowFollowsEditsAndDeletes) {
   using Texts = std::vector<std::string>;
-  const auto no_notice = [](const RecordNotice&) { return 0; };
+  testing::NoticeLog no_notice;
   // The user types the text over the cell, as the grid commits an edit.
   const auto type_over = [this](int row, int column, const std::string& text) {
     const std::string old_text = cell(row, column);
@@ -286,7 +286,7 @@ TEST_F(Query, ASheetShownWholeGetsNoTotalsRow) {
   testing::keep_query(context, select_all_statement(testing::kSheet));
   fill_grid_from_records(context);
   EXPECT_EQ(find_totals_row(context.main_grid), -1);
-  const auto no_notice = [](const RecordNotice&) { return 0; };
+  testing::NoticeLog no_notice;
   ASSERT_TRUE(delete_specified_records(context, {"李四", "", "", ""}, no_notice));
   EXPECT_EQ(names_shown(), std::vector<std::string>{"张三"});
   EXPECT_EQ(cell(2, 1), "");

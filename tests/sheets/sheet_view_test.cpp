@@ -6,9 +6,11 @@
 
 #include "platform/profile/profile.h"
 #include "platform/text/text.h"
+#include "session/main_window_host.h"
 #include "sheets/cell_write_back.h"
 #include "sheets/grid_layouts.h"
 #include "sheets/sheet_query.h"
+#include "support/notice_log.h"
 #include "support/sheet_binding.h"
 #include "support/sheet_databases.h"
 #include "support/sqlcipher_cli.h"
@@ -23,16 +25,15 @@ class FakeHost : public MainWindowHost {
   int main_window_width() const override { return width; }
   void set_main_window_width(int w) override { width = w; }
   void set_main_caption(const std::string& c) override { caption = c; }
-  void show_warning(const std::string& text) override { warnings.push_back(text); }
   int width = 1024;
   std::string caption;
-  std::vector<std::string> warnings;
 };
 
 class SheetView : public ::testing::Test {
  protected:
   void SetUp() override {
     context.host = &host;
+    context.prompts = &notices;
     context.settings_path = folder.file("kqbpz.ini");
     context.current_database_path = database;
   }
@@ -64,6 +65,7 @@ class SheetView : public ::testing::Test {
   testing::TempFolder folder;
   std::string database = folder.file("考勤.mdb");
   FakeHost host;
+  testing::NoticeLog notices;
   ProgramContext context;
 };
 
@@ -161,18 +163,18 @@ TEST_F(SheetView, RecordsPastTheLastRowAreLeftOutAndTheUserIsToldHowMany) {
   ASSERT_EQ(context.main_grid.rows(), 40);
   EXPECT_EQ(cell(39, 0), "39");
   EXPECT_EQ(cell(39, 1), "员工39");
-  EXPECT_EQ(host.warnings, std::vector<std::string>{"表格只能显示前39条记录，另有6条记录未显示"});
+  EXPECT_EQ(notices.texts(), std::vector<std::string>{"表格只能显示前39条记录，另有6条记录未显示"});
 
   // The full grid still writes an edit of its last row back.
   edit(39, 1, "王五");
   EXPECT_EQ(stored_name(39), "王五");
   EXPECT_EQ(cell(39, 1), "王五");
 
-  host.warnings.clear();
+  notices.shown.clear();
   context.main_grid.set_max_rows(46);
   reload_sheet(context);
   EXPECT_EQ(cell(45, 1), "员工45");
-  EXPECT_TRUE(host.warnings.empty()) << "every record shown";
+  EXPECT_TRUE(notices.shown.empty()) << "every record shown";
 }
 
 // At the grid's real row limit, which is also a workbook sheet's.
@@ -187,12 +189,12 @@ TEST_F(SheetView, ASheetPastTheRowLimitShowsWhatFitsTotalsEveryRecordAndStillWri
   ASSERT_EQ(context.main_grid.rows(), kGridMaxRows);
   EXPECT_EQ(cell(last, 0), std::to_string(last));
   EXPECT_EQ(cell(last, 2), "2024年3月" + std::to_string(last % 28 + 1) + "日");
-  EXPECT_EQ(host.warnings,
+  EXPECT_EQ(notices.texts(),
             std::vector<std::string>{"表格只能显示前1048575条记录，另有5条记录未显示"});
   edit(last, 1, "王五");
   EXPECT_EQ(stored_name(last), "王五");
 
-  host.warnings.clear();
+  notices.shown.clear();
   EXPECT_EQ(run_attendance_query(context, {}), last - 1);
   double regular = 0, pieces = 0;
   for (int i = 1; i <= kRecords; ++i) {
@@ -203,7 +205,7 @@ TEST_F(SheetView, ASheetPastTheRowLimitShowsWhatFitsTotalsEveryRecordAndStillWri
   EXPECT_EQ(cell(last, 1), "总计");
   EXPECT_EQ(cell(last, 3), number_to_text(regular));
   EXPECT_EQ(cell(last, 6), number_to_text(pieces));
-  EXPECT_EQ(host.warnings,
+  EXPECT_EQ(notices.texts(),
             std::vector<std::string>{
                 "表格只能显示前1048574条记录，另有6条记录未显示，总计行合计了全部记录"});
 }

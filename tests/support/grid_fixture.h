@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/free_table_ui.h"
+#include "grid/free_table.h"
 #include "platform/ui/modal.h"
 #include "session/program_context.h"
 

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "sheets/database_file.h"
 #include "sheets/record_commands.h"
 #include "sheets/sheet_view.h"
+#include "support/notice_log.h"
 #include "support/sheet_binding.h"
 #include "support/sqlcipher_cli.h"
 #include "support/temp_folder.h"
@@ -28,27 +28,6 @@ struct Stored {
   std::string date_text = "2024年3月1日";
   std::string regular = "8";
   std::string year = "2024", month = "3", day = "1";
-};
-
-// Every notice shown, answered from a queue (No when it runs out).
-class NoticeLog {
- public:
-  ShowNotice fn() {
-    return [this](const RecordNotice& notice) {
-      shown.push_back(notice);
-      if (answers.empty()) return 6;
-      const int answer = answers.front();
-      answers.pop_front();
-      return answer;
-    };
-  }
-  std::vector<std::string> texts() const {
-    std::vector<std::string> out;
-    for (const RecordNotice& n : shown) out.push_back(n.text);
-    return out;
-  }
-  std::vector<RecordNotice> shown;
-  std::deque<int> answers;
 };
 
 constexpr const char* kToday = "2024年5月17日";

@@ -10,6 +10,7 @@
 
 #include "session/program_context.h"
 #include "sheets/database_file.h"
+#include "support/notice_log.h"
 #include "support/sheet_binding.h"
 #include "support/sheet_records.h"
 #include "support/temp_folder.h"
@@ -26,14 +27,6 @@ struct Rec {
 
 constexpr const char* kSheet = "考勤";
 
-// The main window as the routines see it, keeping the warnings they show.
-struct WarningHost : MainWindowHost {
-  int main_window_width() const override { return 1024; }
-  void set_main_window_width(int) override {}
-  void set_main_caption(const std::string&) override {}
-  void show_warning(const std::string& text) override { shown.push_back(text); }
-  std::vector<std::string> shown;
-};
 constexpr const char* kPassword = "pw";
 
 class SheetFixture : public ::testing::Test {

@@ -242,8 +242,8 @@ TEST_F(WageComputation, NamesStoredWithBlanksAroundThemAreTheTrimmedEmployee) {
 }
 
 TEST_F(WageComputation, EmployeesPastTheLastRowAreLeftOutWithAWarning) {
-  testing::WarningHost host;
-  context.host = &host;
+  testing::NoticeLog notices;
+  context.prompts = &notices;
   std::vector<Rec> records;
   for (int i = 1; i <= 12; ++i) records.push_back({.name = "员工" + std::to_string(i)});
   add(records);
@@ -252,8 +252,8 @@ TEST_F(WageComputation, EmployeesPastTheLastRowAreLeftOutWithAWarning) {
   ASSERT_TRUE(compute("所有"));
   EXPECT_EQ(context.main_grid.rows(), 10);
   EXPECT_EQ(cell(9, 1), "员工9");
-  EXPECT_EQ(host.shown, std::vector<std::string>{"表格只能显示前9条记录，另有3条记录未显示"});
-  context.host = nullptr;
+  EXPECT_EQ(notices.texts(), std::vector<std::string>{"表格只能显示前9条记录，另有3条记录未显示"});
+  context.prompts = nullptr;
 }
 
 // The one pass over the sheet must give what one statement per employee gives, bit for bit, also
