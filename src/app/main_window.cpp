@@ -164,18 +164,19 @@ MainWindow::MainWindow(ProgramContext& context, std::shared_ptr<UpdateSession> u
   setCentralWidget(client_);
   client_->installEventFilter(this);
 
-  main_grid = new GridView(&context_.main_grid, client_);
-  main_grid->setObjectName(QStringLiteral("高级表格1"));
-  header_grid = new GridView(&context_.header_grid, client_);
+  main_grid_view = new GridView(&context_.main_grid, client_);
+  main_grid_view->setObjectName(QStringLiteral("高级表格1"));
+  header_grid_view = new GridView(&context_.header_grid, client_);
   printer_unit = new PrinterUnit(this);
-  header_grid->setObjectName(QStringLiteral("高级表格2"));
-  header_grid->set_fixed_cells_editable(true);
-  header_grid->hide();
-  connect(main_grid, &GridView::current_cell_changed, this,
+  header_grid_view->setObjectName(QStringLiteral("高级表格2"));
+  header_grid_view->set_fixed_cells_editable(true);
+  header_grid_view->hide();
+  connect(main_grid_view, &GridView::current_cell_changed, this,
           &MainWindow::on_main_grid_current_cell_changed);
-  connect(main_grid, &GridView::cell_edited, this, &MainWindow::on_main_grid_cell_edited);
-  connect(main_grid, &GridView::left_button_down, this, &MainWindow::on_main_grid_mouse_down);
-  connect(header_grid, &GridView::cell_edited, this, &MainWindow::on_main_header_grid_cell_edited);
+  connect(main_grid_view, &GridView::cell_edited, this, &MainWindow::on_main_grid_cell_edited);
+  connect(main_grid_view, &GridView::left_button_down, this, &MainWindow::on_main_grid_mouse_down);
+  connect(header_grid_view, &GridView::cell_edited, this,
+          &MainWindow::on_main_header_grid_cell_edited);
 
   build_menus();
   build_toolbar();
@@ -249,7 +250,8 @@ void MainWindow::on_main_resized() {
   const int width = client_->width();
   const int height = client_->height();
   if (toolbar) toolbar->setGeometry(0, 0, width, kToolbarStripHeight);
-  main_grid->setGeometry(0, kToolbarStripHeight, width, std::max(0, height - kToolbarStripHeight));
+  main_grid_view->setGeometry(0, kToolbarStripHeight, width,
+                              std::max(0, height - kToolbarStripHeight));
 }
 
 int MainWindow::main_window_width() const { return frameGeometry().width(); }

@@ -123,7 +123,7 @@ class MainWindow : public Window<QMainWindow>, public MainWindowHost {
 
   // The new-sheet flow again after a duplicate name. Windows live on the GUI thread only, so it
   // runs as a fresh call queued there rather than on a thread of its own.
-  void new_sheet_retry_thread();
+  void queued_new_sheet_retry();
 
   // Places the query window across the lower edge of this window and opens it.
   void show_query_window();
@@ -134,8 +134,8 @@ class MainWindow : public Window<QMainWindow>, public MainWindowHost {
 
   QMenuBar* main_menu = nullptr;
   QToolBar* toolbar = nullptr;
-  GridView* main_grid = nullptr;
-  GridView* header_grid = nullptr;
+  GridView* main_grid_view = nullptr;
+  GridView* header_grid_view = nullptr;
   // The printer unit handed to the grid's print ("打印机1").
   PrinterUnit* printer_unit = nullptr;
   // The toolbar's buttons by index; separators included.

@@ -69,7 +69,7 @@ void MainWindow::on_main_grid_cell_edited(int row, int column, const QString& ol
 }
 
 // Free-table editing.
-void MainWindow::on_main_grid_mouse_down(int, int) { hide_header_editor(*header_grid); }
+void MainWindow::on_main_grid_mouse_down(int, int) { hide_header_editor(*header_grid_view); }
 void MainWindow::on_main_header_grid_cell_edited(int, int, const QString&) {
   copy_header_cell(context_.header_grid, context_.main_grid);
 }
@@ -84,7 +84,9 @@ void MainWindow::on_main_menu_delete_column_chosen() { delete_cursor_column(cont
 void MainWindow::on_main_menu_clear_grid_chosen() { clear_grid_body(context_, prompts_); }
 void MainWindow::on_main_menu_merge_cells_chosen() { merge_selected_cells(context_, prompts_); }
 void MainWindow::on_main_menu_split_cells_chosen() { split_cursor_cell(context_); }
-void MainWindow::on_main_menu_edit_header_chosen() { show_header_editor(*main_grid, *header_grid); }
+void MainWindow::on_main_menu_edit_header_chosen() {
+  show_header_editor(*main_grid_view, *header_grid_view);
+}
 
 // Cell properties.
 void MainWindow::on_main_menu_cell_properties_chosen() {

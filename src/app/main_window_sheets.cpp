@@ -57,7 +57,7 @@ void MainWindow::on_main_menu_open_sheet_chosen() {
 
 void MainWindow::on_main_menu_new_sheet_chosen() {
   if (run_new_sheet_flow() == NewSheetOutcome::retry)
-    QTimer::singleShot(0, this, &MainWindow::new_sheet_retry_thread);
+    QTimer::singleShot(0, this, &MainWindow::queued_new_sheet_retry);
 }
 
 MainWindow::NewSheetOutcome MainWindow::run_new_sheet_flow() {
@@ -100,6 +100,6 @@ MainWindow::NewSheetOutcome MainWindow::run_new_sheet_flow() {
   return NewSheetOutcome::made;
 }
 
-void MainWindow::new_sheet_retry_thread() { on_main_menu_new_sheet_chosen(); }
+void MainWindow::queued_new_sheet_retry() { on_main_menu_new_sheet_chosen(); }
 
 }  // namespace vn

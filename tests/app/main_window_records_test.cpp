@@ -46,7 +46,7 @@ class MainWindowRecords : public testing::RecordWindowsTest {
   }
   // Types the text into the grid's cursor cell and presses Enter, as a user does.
   void type_into_cursor_cell(const QString& text) {
-    GridView* grid = window->main_grid;
+    GridView* grid = window->main_grid_view;
     QTest::keyClick(grid, Qt::Key_F2);
     ASSERT_TRUE(grid->editing());
     grid->editor()->setText(text);
@@ -101,7 +101,7 @@ TEST_F(MainWindowRecords, TheToolbarOpensTheRecordEntryWhoseRecordLandsInFileAnd
 }
 
 TEST_F(MainWindowRecords, AnEditInTheGridIsStoredAndTheDeleteButtonRemovesTheRow) {
-  GridView* grid = window->main_grid;
+  GridView* grid = window->main_grid_view;
   grid->model()->set_cursor(1, 1);
   ASSERT_TRUE(grid->begin_edit());
   grid->editor()->setText(QStringLiteral("王五"));
@@ -220,7 +220,7 @@ TEST_F(MainWindowRecords, EveryPathThatShowsTheSheetAfterAWageResultBindsItAgain
     EXPECT_EQ(context.sheet.mode(), SheetMode::bound);
     EXPECT_EQ(window->windowTitle().toStdString(), caption);
 
-    window->main_grid->model()->set_cursor(1, 3);
+    window->main_grid_view->model()->set_cursor(1, 3);
     for (const char* hours : {"9", "8"}) {
       type_into_cursor_cell(QString::fromUtf8(hours));
       EXPECT_EQ(column("正班工时"), std::vector<std::string>{hours});
@@ -319,7 +319,7 @@ TEST_F(MainWindowRecords, LeavingWithFreeTableEditsNotSavedAsksFirst) {
   };
   compute_wages_of_march();
   const std::vector<std::string> pieces = column("件数");
-  window->main_grid->model()->set_cursor(1, 6);
+  window->main_grid_view->model()->set_cursor(1, 6);
   type_into_cursor_cell(QStringLiteral("999"));
   EXPECT_EQ(cell(1, 6), "999");
   for (const Case& c : cases) {

@@ -809,8 +809,8 @@ TEST_F(Running, GridFillsTheClientAreaBelowTheToolbarStrip) {
     window->resize(size);
     testing::process_until([&] { return window->size() == size; });
     const QWidget* client = window->centralWidget();
-    EXPECT_EQ(window->main_grid->geometry(), QRect(0, kToolbarStripHeight, client->width(),
-                                                   client->height() - kToolbarStripHeight));
+    EXPECT_EQ(window->main_grid_view->geometry(), QRect(0, kToolbarStripHeight, client->width(),
+                                                        client->height() - kToolbarStripHeight));
     EXPECT_EQ(window->toolbar->geometry().height(), kToolbarStripHeight);
   }
 }
