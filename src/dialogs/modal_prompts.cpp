@@ -7,13 +7,24 @@
 namespace vn {
 namespace {
 
-// The notice icons carry the message box's own codes, the input modes the input box's.
-static_assert(static_cast<int>(NoticeIcon::none) == kIconNone &&
-              static_cast<int>(NoticeIcon::question) == kIconQuestion &&
-              static_cast<int>(NoticeIcon::warning) == kIconWarning &&
-              static_cast<int>(NoticeIcon::information) == kIconInformation);
-static_assert(static_cast<int>(InputMode::any_text) == kInputText &&
-              static_cast<int>(InputMode::decimal) == kInputDecimal);
+// The one place where the prompts meet the message box's and input box's own codes.
+int message_box_icon(NoticeIcon icon) {
+  switch (icon) {
+    case NoticeIcon::question:
+      return kIconQuestion;
+    case NoticeIcon::warning:
+      return kIconWarning;
+    case NoticeIcon::information:
+      return kIconInformation;
+    case NoticeIcon::none:
+      break;
+  }
+  return kIconNone;
+}
+
+int input_box_mode(InputMode mode) {
+  return mode == InputMode::decimal ? kInputDecimal : kInputText;
+}
 
 QString qt_text(const std::string& text) { return QString::fromStdString(text); }
 
@@ -35,7 +46,7 @@ Button button_pressed(int button) {
 Button ModalPrompts::show(const Notice& notice) {
   const QString text = qt_text(notice.text);
   const QString title = qt_text(notice.title);
-  const int icon = static_cast<int>(notice.icon);
+  const int icon = message_box_icon(notice.icon);
   if (notice.buttons == NoticeButtons::yes_no_cancel)
     return button_pressed(message_box_yes_no_cancel(text, title, icon));
   return button_pressed(message_box(text, title, icon, notice.buttons == NoticeButtons::yes_no));
@@ -43,8 +54,7 @@ Button ModalPrompts::show(const Notice& notice) {
 
 bool ModalPrompts::ask_text(const std::string& prompt, InputMode mode, std::string& out) {
   QString typed;
-  if (!input_box(qt_text(prompt), QString(), QString(), static_cast<int>(mode), typed))
-    return false;
+  if (!input_box(qt_text(prompt), QString(), QString(), input_box_mode(mode), typed)) return false;
   out = typed.toStdString();
   return true;
 }

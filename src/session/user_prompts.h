@@ -7,8 +7,7 @@
 
 namespace vn {
 
-// The notice's icon, in the message box's own codes.
-enum class NoticeIcon { none = 0, question = 32, warning = 48, information = 64 };
+enum class NoticeIcon { none, question, warning, information };
 
 // The buttons a notice offers.
 enum class NoticeButtons { ok, yes_no, yes_no_cancel };
@@ -26,7 +25,7 @@ struct Notice {
 };
 
 // What an input box lets the user type.
-enum class InputMode { any_text = 1, decimal = 3 };
+enum class InputMode { any_text, decimal };
 
 struct FileChoice {
   bool save = false;  // a save dialog, otherwise an open dialog
