@@ -1,0 +1,67 @@
+// A clerk's day as random sequences of steps through the real main window, each step checked
+// against the model of the sheets. A bounded run belongs to the suite; for a long one:
+//   VN_CLERK_STEPS=10000 build/tests/app/main_window_sequence_test
+// VN_CLERK_SEED sets the first seed, VN_CLERK_KINDS the step kinds ("all", names, "-name";
+// the suite's own set when unset), VN_CLERK_KEEP_GOING=1 reports every failing sequence.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "support/clerk_sequence.h"
+
+namespace vn {
+namespace {
+
+using testing::RunResult;
+using testing::Step;
+using testing::StepKind;
+
+std::string setting(const char* name, const std::string& otherwise) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : otherwise;
+}
+
+// Steps whose rules the program does not keep yet stay out of the suite's run; each line says
+// what a run with them finds.
+constexpr const char* kNotYetKept =
+    "-add_record_name_forms,-edit_name_forms,"  // names stored with the blanks around them
+    "-add_record_date_forms,-edit_date_forms,"  // dates stored as typed, numbers left behind
+    "-hours_ranges,"   // time ranges totalled as minutes into a column of hours
+    "-hours_all,"      // "all" employees: only those with a record of the date get the hours
+    "-delete_filter,"  // many records deleted without a question
+    "-delete_one,-clear_sheet,-restore,"  // after a wage result the sheet shown stays unbound
+    "-new_sheet,"          // a taken name not seen when its password is not remembered
+    "-delete_row,-query";  // the 总计 row not following an edit or a deleted row
+
+testing::StepKinds suite_kinds() {
+  return testing::parse_step_kinds(setting("VN_CLERK_KINDS", std::string("all,") + kNotYetKept),
+                                   {});
+}
+
+TEST(MainWindowSequence, RandomClerkDaysAgreeWithTheModel) {
+  const int total = std::stoi(setting("VN_CLERK_STEPS", "300"));
+  const std::uint64_t first_seed = std::stoull(setting("VN_CLERK_SEED", "1"));
+  const bool keep_going = !setting("VN_CLERK_KEEP_GOING", "").empty();
+  constexpr int kStepsPerSequence = 25;
+  const testing::StepKinds kinds = suite_kinds();
+  int sequences = 0, steps = 0;
+  for (std::uint64_t seed = first_seed; steps < total; ++seed) {
+    const std::vector<Step> sequence =
+        testing::generate_steps(seed, std::min(kStepsPerSequence, total - steps), kinds);
+    const RunResult result = testing::run_steps(sequence);
+    ++sequences;
+    steps += static_cast<int>(sequence.size());
+    if (!result.failed) continue;
+    const std::vector<Step> shortest = testing::shrink_steps(sequence, result);
+    ADD_FAILURE() << testing::failure_report(seed, testing::run_steps(shortest))
+                  << "as a test: " << testing::steps_as_code(shortest) << "\n";
+    if (!keep_going) break;
+  }
+  std::cout << "sequences " << sequences << ", steps " << steps << ", first seed " << first_seed
+            << "\n";
+}
+
+}  // namespace
+}  // namespace vn

@@ -1,0 +1,244 @@
+// The reference model of the clerk's sequences: what the sheets must hold after each step, kept
+// as plain lists of records, and what the grid and a wage computation must show of them. It
+// knows nothing of the program: it is the rules a clerk relies on, written down once.
+#pragma once
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vn::testing::model {
+
+struct Rec {
+  int id = 0;
+  std::string name, date;
+  double regular = 0, overtime = 0;
+  std::string overtime_periods;
+  double pieces = 0, absence = 0, late = 0, leave = 0;
+  std::string leave_periods;
+  int y = 0, m = 0, d = 0;
+};
+
+// The six number columns in the order of the hours boxes and the wage sums.
+inline double Rec::*const kNumbers[] = {&Rec::regular, &Rec::overtime, &Rec::pieces,
+                                        &Rec::absence, &Rec::late,     &Rec::leave};
+
+inline std::string num(double v) {
+  char out[64];
+  std::snprintf(out, sizeof out, "%.13g", v);
+  return out;
+}
+
+inline std::string date_text(int y, int m, int d) {
+  return std::to_string(y) + "年" + std::to_string(m) + "月" + std::to_string(d) + "日";
+}
+
+// Blanks around a name, ASCII and full-width, are no part of it.
+inline std::string trimmed(std::string s) {
+  const std::string wide = "\u3000";
+  for (bool cut = true; cut;) {
+    cut = false;
+    if (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.erase(0, 1), cut = true;
+    if (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back(), cut = true;
+    if (s.rfind(wide, 0) == 0) s.erase(0, wide.size()), cut = true;
+    if (s.size() >= wide.size() && s.compare(s.size() - wide.size(), wide.size(), wide) == 0)
+      s.resize(s.size() - wide.size()), cut = true;
+  }
+  return s;
+}
+
+// One employee per name, ASCII case aside.
+inline std::string employee_key(const std::string& name) {
+  std::string key = trimmed(name);
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return key;
+}
+
+inline bool has_control_character(const std::string& s) {
+  return std::any_of(s.begin(), s.end(), [](char c) { return c >= 0 && c < 0x20; });
+}
+
+// The records a query, a delete or a wage period picks: each part given must match.
+struct Filter {
+  std::optional<std::string> name;
+  std::optional<int> y, m, d;
+  bool matches(const Rec& r) const {
+    return (!name || employee_key(*name) == employee_key(r.name)) && (!y || *y == r.y) &&
+           (!m || *m == r.m) && (!d || *d == r.d);
+  }
+};
+
+struct Sheet {
+  std::vector<Rec> recs;  // in ID order
+  int next_id = 1;        // IDs are never handed out twice
+  Rec* find(int id) {
+    for (Rec& r : recs)
+      if (r.id == id) return &r;
+    return nullptr;
+  }
+  int count(const Filter& f) const {
+    return static_cast<int>(
+        std::count_if(recs.begin(), recs.end(), [&](const Rec& r) { return f.matches(r); }));
+  }
+  void erase(const Filter& f) {
+    std::erase_if(recs, [&](const Rec& r) { return f.matches(r); });
+  }
+  Rec& add(Rec r) {
+    r.id = next_id++;
+    recs.push_back(std::move(r));
+    return recs.back();
+  }
+  bool has_employee(const std::string& name) const {
+    return std::any_of(recs.begin(), recs.end(),
+                       [&](const Rec& r) { return employee_key(r.name) == employee_key(name); });
+  }
+  // One per employee, in the order of their first records, under the spelling met first.
+  std::vector<std::string> employees() const {
+    std::vector<std::string> out;
+    for (const Rec& r : recs)
+      if (std::none_of(out.begin(), out.end(), [&](const std::string& n) {
+            return employee_key(n) == employee_key(r.name);
+          }))
+        out.push_back(trimmed(r.name));
+    return out;
+  }
+};
+
+struct Database {
+  std::string password;
+  std::map<std::string, Sheet> sheets;
+};
+
+// What the main grid shows: a sheet's records (bound), a wage result or a grid file (both free
+// tables, fixed texts), or something the model does not follow.
+enum class View { sheet, fixed, unknown };
+
+struct State {
+  std::map<std::string, Database> files;
+  std::string path, table;  // the current database and sheet
+  bool open = true;
+  Filter query;               // the current query: a re-run shows the records it picks
+  bool query_totals = false;  // it came from the query window, whose result ends in 总计
+  View view = View::sheet;
+  std::vector<int> rows;  // the record IDs shown from row 1
+  bool totals = false;
+  std::vector<std::vector<std::string>> fixed;  // the rows of a free table, from row 1
+  std::optional<Database> backup;
+
+  Sheet& sheet() { return files.at(path).sheets.at(table); }
+  bool has_sheet() const {
+    const auto f = files.find(path);
+    return open && f != files.end() && f->second.sheets.count(table) != 0;
+  }
+  bool bound() const { return open && view == View::sheet; }
+
+  // The grid filled with the records the filter picks, as a sheet again.
+  void show(const Filter& f, bool with_totals) {
+    view = View::sheet;
+    rows.clear();
+    for (const Rec& r : sheet().recs)
+      if (f.matches(r)) rows.push_back(r.id);
+    totals = with_totals && !rows.empty();
+  }
+  void requery() { show(query, query_totals); }
+  void show_all() { show({}, false); }
+
+  // The grid's text rows of the bound sheet: ID and the ten shown columns, then 总计.
+  std::vector<std::vector<std::string>> sheet_rows() {
+    std::vector<std::vector<std::string>> out;
+    std::vector<double> sums(6, 0.0);
+    for (int id : rows) {
+      const Rec* r = sheet().find(id);
+      if (!r) continue;
+      out.push_back({std::to_string(r->id), r->name, r->date, num(r->regular), num(r->overtime),
+                     r->overtime_periods, num(r->pieces), num(r->absence), num(r->late),
+                     num(r->leave), r->leave_periods});
+      for (int i = 0; i < 6; ++i) sums[i] += r->*kNumbers[i];
+    }
+    if (totals)
+      out.push_back({"", "总计", "", num(sums[0]), num(sums[1]), "", num(sums[2]), num(sums[3]),
+                     num(sums[4]), num(sums[5]), ""});
+    return out;
+  }
+};
+
+// The wage rates as the wage window's boxes give them.
+struct Rates {
+  double regular = 0, overtime = 0, unit = 1, price = 0, absence = 0, late = 0, leave = 0;
+};
+
+// The wage rows of the period: one per employee with records in it, in the order of the
+// employees' first records, each "row number, name, period, six sums, six amounts".
+inline std::vector<std::vector<std::string>> wage_rows(const Sheet& sheet, const Filter& period,
+                                                       const std::string& period_text,
+                                                       const Rates& k) {
+  std::vector<std::vector<std::string>> out;
+  for (const std::string& employee : sheet.employees()) {
+    if (period.name && employee_key(*period.name) != employee_key(employee)) continue;
+    std::vector<double> s(6, 0.0);
+    bool any = false;
+    for (const Rec& r : sheet.recs) {
+      if (employee_key(r.name) != employee_key(employee) || !period.matches(r)) continue;
+      any = true;
+      for (int i = 0; i < 6; ++i) s[i] += r.*kNumbers[i];
+    }
+    if (!any) continue;
+    const double regular_pay = s[0] * k.regular;
+    const double overtime_pay = k.overtime != 0 ? s[1] * k.overtime : 0;
+    const double piece_pay = k.price != 0 ? s[2] / k.unit * k.price : 0;
+    const double deductions = s[3] * k.absence + s[4] * k.late + s[5] * k.leave;
+    const double gross = regular_pay + overtime_pay + piece_pay;
+    std::vector<std::string> row = {std::to_string(out.size() + 1),
+                                    period.name ? *period.name : employee, period_text};
+    for (double v : s) row.push_back(num(v));
+    for (double v : {regular_pay, overtime_pay, piece_pay, gross, deductions, gross - deductions})
+      row.push_back(num(v));
+    out.push_back(std::move(row));
+  }
+  return out;
+}
+
+// The hours of one date for the given employees: each one's records of the date get them
+// (added, or overwriting them), and one without a record of the date gets a new one.
+struct Hours {
+  bool modify = false;
+  int y = 0, m = 0, d = 0;
+  double values[6] = {};
+  std::string overtime_periods, leave_periods;
+};
+
+inline void apply_hours(Sheet& sheet, const std::vector<std::string>& employees, const Hours& h) {
+  const std::string date = date_text(h.y, h.m, h.d);
+  for (const std::string& employee : employees) {
+    bool found = false;
+    for (Rec& r : sheet.recs) {
+      if (employee_key(r.name) != employee_key(employee) || r.date != date) continue;
+      found = true;
+      for (int i = 0; i < 6; ++i)
+        r.*kNumbers[i] = h.modify ? h.values[i] : r.*kNumbers[i] + h.values[i];
+      const auto append = [&](std::string& stored, const std::string& added) {
+        if (h.modify)
+          stored = added;
+        else if (!added.empty())
+          stored = stored.empty() ? added : stored + ";" + added;
+      };
+      append(r.overtime_periods, h.overtime_periods);
+      append(r.leave_periods, h.leave_periods);
+    }
+    if (found) continue;
+    Rec r;
+    r.name = trimmed(employee);
+    r.date = date;
+    for (int i = 0; i < 6; ++i) r.*kNumbers[i] = h.values[i];
+    r.overtime_periods = h.overtime_periods;
+    r.leave_periods = h.leave_periods;
+    r.y = h.y, r.m = h.m, r.d = h.d;
+    sheet.add(std::move(r));
+  }
+}
+
+}  // namespace vn::testing::model
