@@ -142,29 +142,6 @@ const char* choose(const char* const (&pool)[N], std::uint32_t pick) {
   return pool[pick % N];
 }
 
-// Full-width digits, letters and signs as their ASCII selves.
-std::string folded(const std::string& text) {
-  QString out;
-  for (QChar c : q(text))
-    out += c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E ? QChar(c.unicode() - 0xFEE0) : c;
-  return s(out);
-}
-
-bool plain_number(const std::string& text) {
-  return std::regex_match(text, std::regex(R"(-?\d+(\.\d+)?)"));
-}
-
-// The date a text names, in any of the forms a clerk types.
-std::optional<std::array<int, 3>> read_date(const std::string& typed) {
-  const std::string text = folded(typed);
-  std::smatch m;
-  for (const char* form :
-       {R"((\d+)年(\d+)月(\d+)日)", R"((\d+)-(\d+)-(\d+))", R"((\d+)/(\d+)/(\d+))"})
-    if (std::regex_match(text, m, std::regex(form)))
-      return std::array<int, 3>{std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3])};
-  return std::nullopt;
-}
-
 // How each modal of a step is answered, and what the step saw.
 struct Plan {
   bool yes = false;                // Yes/No questions
@@ -199,7 +176,7 @@ class Clerk {
     auto& sheet = m_.files[default_db_].sheets["一月"];
     for (const Record& r : first_records()) sheet.add(from_record(r));
     m_.files[other_db_].sheets["一车间"].add(from_record(other_records()[0]));
-    stored_table_ = "一月";
+    m_.stored_table = "一月";
     previous_ = set_modal_responder([this](const ModalRequest& r) { return respond(r); });
     start_program();
   }
@@ -268,17 +245,7 @@ class Clerk {
     plan_.logins.push_back(m_.files.at(default_db_).password);
     window_ = load_window<MainWindow>(nullptr, false, *context_);
     flush_closed_windows();
-    // The program starts on the default file, with the sheet bound last and this month.
-    m_.path = default_db_;
-    m_.table = stored_table_;
-    m_.open = true;
-    m_.query = Filter{};
-    m_.query.m = kNow.month;
-    m_.query_totals = false;
-    if (m_.has_sheet())
-      m_.requery();
-    else
-      m_.view = View::unknown;
+    m_.start(default_db_, kNow.month);
     arrival_.reset();
   }
   void stop_program() {
@@ -369,7 +336,7 @@ class Clerk {
                           p);
       case StepKind::blank_record:
         window_->on_main_menu_add_record_chosen();
-        model_blank_record();
+        m_.add_blank_record(kNow.year, kNow.month, kNow.day);
         return "菜单「记录」→「添加」（空白记录）";
       case StepKind::edit_number:
         return edit_cell(p, 3 + p[1] % 8, choose({"9", "7.5", "0", "12", "18:00-19:00"}, p[2]));
@@ -391,7 +358,7 @@ class Clerk {
         const std::string forms[] = {"2024-5-" + dd,
                                      "2024/5/" + dd,
                                      "2024年05月0" + dd.substr(0, 1) + "日",
-                                     "２０２４年５月" + folded_wide(dd) + "日",
+                                     "２０２４年５月" + wide_digits(dd) + "日",
                                      "5月" + dd + "日",
                                      "abc"};
         return edit_cell(p, 2, forms[p[2] % 6]);
@@ -416,10 +383,7 @@ class Clerk {
         return query(p);
       case StepKind::refresh:
         window_->toolbar_buttons.at(kToolbarRefresh)->trigger();
-        if (m_.has_sheet())
-          m_.show_all();
-        else
-          m_.view = View::unknown;
+        m_.show_all();
         return "工具栏「刷新」";
       case StepKind::wages:
         return wages(p);
@@ -437,8 +401,7 @@ class Clerk {
         return open_database(true);
       case StepKind::close_database:
         window_->on_main_menu_close_database_chosen();
-        m_.open = false;
-        m_.view = View::unknown;
+        m_.close_database();
         return "菜单「数据」→「关闭数据库」";
       case StepKind::grid_save:
         return grid_save(p);
@@ -454,7 +417,7 @@ class Clerk {
     return "?";
   }
 
-  static std::string folded_wide(const std::string& digits) {
+  static std::string wide_digits(const std::string& digits) {
     std::string out;
     for (char c : digits) out += s(QString(QChar(0xFF10 + (c - '0'))));
     return out;
@@ -480,38 +443,13 @@ class Clerk {
     w->add_button->click();
     close_window(w);
 
-    // The model: a trimmed name without control characters that has no record yet, and the
-    // date as its numbers say it.
-    const std::string t = model::trimmed(name);
-    const auto y = read_date(date[0] + "年" + date[1] + "月" + date[2] + "日");
-    if (!t.empty() && !model::has_control_character(t) && m_.has_sheet() &&
-        !m_.sheet().has_employee(t) && y) {
-      Rec r;
-      r.name = t;
-      r.date = model::date_text((*y)[0], (*y)[1], (*y)[2]);
-      r.y = (*y)[0], r.m = (*y)[1], r.d = (*y)[2];
-      for (int i = 0; i < 6; ++i) r.*model::kNumbers[i] = std::stod(numbers[i]);
-      const int id = m_.sheet().add(r).id;
-      if (m_.bound()) {
-        if (m_.totals) m_.totals = false;  // the new row goes where 总计 stood
-        m_.rows.push_back(id);
-      } else {
-        m_.view = View::unknown;
-      }
-    }
+    double values[6];
+    for (int i = 0; i < 6; ++i) values[i] = std::stod(numbers[i]);
+    m_.add_record(name, model::read_date(date[0] + "年" + date[1] + "月" + date[2] + "日"), values);
     std::string line = "工具栏「添加员工考勤」：姓名「" + name + "」，日期 " + date[0] + "年" +
                        date[1] + "月" + date[2] + "日，数字";
     for (const std::string& n : numbers) line += " " + n;
     return line + "，按「添加」";
-  }
-
-  void model_blank_record() {
-    if (!m_.bound() || m_.sheet().has_employee("")) return;
-    Rec r;
-    r.date = model::date_text(kNow.year, kNow.month, kNow.day);
-    r.y = kNow.year, r.m = kNow.month, r.d = kNow.day;
-    m_.rows.push_back(m_.sheet().add(r).id);
-    m_.totals = false;
   }
 
   // The grid row (from 1) of a shown record, chosen by the pick; 0 when none is shown.
@@ -545,7 +483,7 @@ class Clerk {
     const std::string who = cell(row, 1);
     place_cursor(row, column);
     type_into_cursor_cell(text);
-    model_edit(m_.rows[static_cast<std::size_t>(row - 1)], column, text);
+    m_.edit(static_cast<std::size_t>(row - 1), column, text);
     return "表格第" + std::to_string(row) + "行（" + who + "）的「" + title + "」格输入「" + text +
            "」回车";
   }
@@ -558,31 +496,9 @@ class Clerk {
         grid->model()->cursor_column() != column)
       return "（光标不在记录格上，跳过）";
     type_into_cursor_cell(text);
-    model_edit(m_.rows[static_cast<std::size_t>(row - 1)], column, text);
+    m_.edit(static_cast<std::size_t>(row - 1), column, text);
     return "在同一格（第" + std::to_string(row) + "行「" + cell(0, column) +
            "」）再输入光标来时的「" + text + "」回车";
-  }
-
-  // A cell edit as the record keeps it: refused edits change nothing.
-  void model_edit(int id, int column, const std::string& text) {
-    Rec* r = m_.sheet().find(id);
-    if (!r) return;
-    if (column == 1) {
-      const std::string t = model::trimmed(text);
-      if (!model::has_control_character(t) && t.size() <= 20) r->name = t;
-    } else if (column == 2) {
-      if (const auto d = read_date(text)) {
-        r->y = (*d)[0], r->m = (*d)[1], r->d = (*d)[2];
-        r->date = model::date_text(r->y, r->m, r->d);
-      }
-    } else if (column == 5 || column == 10) {
-      (column == 5 ? r->overtime_periods : r->leave_periods) = text;
-    } else if (plain_number(text)) {
-      double Rec::*const by_column[] = {nullptr,        nullptr,    nullptr,      &Rec::regular,
-                                        &Rec::overtime, nullptr,    &Rec::pieces, &Rec::absence,
-                                        &Rec::late,     &Rec::leave};
-      r->*by_column[column] = std::stod(text);
-    }
   }
 
   // 添加工时 for all (0), the selected (1) or one named (2) employee.
@@ -653,10 +569,7 @@ class Clerk {
     (h.modify ? w->modify_button : w->add_button)->click();
     close_window(w);
     line += h.modify ? "，按「修改」，关闭窗口" : "，按「添加」，关闭窗口";
-    if (m_.has_sheet()) {
-      if (!chosen.empty()) model::apply_hours(m_.sheet(), chosen, h);
-      m_.show_all();
-    }
+    m_.add_hours(chosen, h);
     return line;
   }
 
@@ -666,9 +579,7 @@ class Clerk {
     const std::string who = cell(row, 1);
     place_cursor(row, 1);
     window_->toolbar_buttons.at(kToolbarDeleteRecord)->trigger();
-    const int id = m_.rows[static_cast<std::size_t>(row - 1)];
-    std::erase_if(m_.sheet().recs, [&](const Rec& r) { return r.id == id; });
-    m_.rows.erase(m_.rows.begin() + (row - 1));
+    m_.delete_row(static_cast<std::size_t>(row - 1));
     arrival_.reset();
     return "点表格第" + std::to_string(row) + "行（" + who + "），工具栏「删除记录」";
   }
@@ -695,21 +606,8 @@ class Clerk {
     close_window(w);
     std::string line = "菜单「记录」→「删除指定记录」：姓名「" + name + "」，" + date[0] + "年" +
                        date[1] + "月" + date[2] + "日，按「删除」";
-    if (!m_.has_sheet()) return line;
-    Filter f;
-    if (!name.empty()) f.name = name;
-    if (!date[0].empty()) f.y = std::stoi(date[0]);
-    if (!date[1].empty()) f.m = std::stoi(date[1]);
-    if (!date[2].empty()) f.d = std::stoi(date[2]);
-    const int count = m_.sheet().count(f);
-    // More than one record goes only after a question that names how many.
-    if (count > 1) {
-      line += plan_.yes ? "，问是否删除时答「是」" : "，问是否删除时答「否」";
-      asked_count_ = count;
-      if (!plan_.yes) return line;
-    }
-    m_.sheet().erase(f);
-    m_.requery();
+    asked_count_ = m_.delete_matching(filter_of(name, date), plan_.yes);
+    if (asked_count_ > 0) line += plan_.yes ? "，问是否删除时答「是」" : "，问是否删除时答「否」";
     arrival_.reset();
     return line;
   }
@@ -717,11 +615,8 @@ class Clerk {
   std::string clear_sheet(bool yes) {
     plan_.yes = yes;
     window_->on_main_menu_clear_sheet_chosen();
-    if (yes && m_.has_sheet()) {
-      m_.sheet().recs.clear();
-      m_.show_all();
-      arrival_.reset();
-    }
+    m_.clear(yes);
+    arrival_.reset();
     return std::string("菜单「记录」→「清空考勤表」，答「") + (yes ? "是" : "否") + "」";
   }
 
@@ -739,16 +634,7 @@ class Clerk {
     w->day_combo->setEditText(q(day));
     w->run_button->click();
     close_window(w);
-    if (m_.has_sheet()) {
-      Filter f;
-      if (!name.empty()) f.name = name;
-      if (!year.empty()) f.y = std::stoi(year);
-      if (!month.empty()) f.m = std::stoi(month);
-      if (!day.empty()) f.d = std::stoi(day);
-      m_.query = f;
-      m_.query_totals = true;
-      m_.requery();
-    }
+    m_.run_query(filter_of(name, {year, month, day}));
     arrival_.reset();
     return "工具栏「查询」：姓名「" + name + "」，" + year + "年" + month + "月" + day +
            "日，按「查询」";
@@ -780,11 +666,7 @@ class Clerk {
     w->compute_button->click();
     close_window(w);
     line += "，按「计算」，关闭窗口";
-    if (employee == "所有" && (!m_.has_sheet() || m_.sheet().recs.empty())) return line;
-    m_.view = View::fixed;
-    m_.fixed = m_.has_sheet() ? model::wage_rows(m_.sheet(), period_filter(period, employee),
-                                                 period_text(period), k)
-                              : std::vector<std::vector<std::string>>{};
+    m_.compute_wages(filter_of(employee, period), period_text(period), k);
     arrival_.reset();
     return line;
   }
@@ -800,13 +682,13 @@ class Clerk {
     k.leave = pick >> 7 & 1 ? 10 : 0;
     return k;
   }
-  static Filter period_filter(const std::array<std::string, 3>& period,
-                              const std::string& employee) {
+  // The records the boxes pick: a name, and the year, month and day each when given.
+  static Filter filter_of(const std::string& name, const std::array<std::string, 3>& date) {
     Filter f;
-    if (employee != "所有") f.name = employee;
-    if (!period[0].empty()) f.y = std::stoi(period[0]);
-    if (!period[1].empty()) f.m = std::stoi(period[1]);
-    if (!period[2].empty()) f.d = std::stoi(period[2]);
+    if (!name.empty() && name != "所有") f.name = name;
+    if (!date[0].empty()) f.y = std::stoi(date[0]);
+    if (!date[1].empty()) f.m = std::stoi(date[1]);
+    if (!date[2].empty()) f.d = std::stoi(date[2]);
     return f;
   }
   static std::string period_text(const std::array<std::string, 3>& period) {
@@ -836,12 +718,7 @@ class Clerk {
     w->manual_backup_radio->setChecked(true);
     w->restore_button->click();
     close_window(w);
-    m_.files[default_db_] = *m_.backup;
-    m_.open = true;
-    if (m_.has_sheet())
-      m_.requery();
-    else
-      m_.view = View::unknown;
+    m_.restore(default_db_);
     arrival_.reset();
     return "菜单「数据」→「还原备份」，选「手动备份」，按「还原」";
   }
@@ -858,13 +735,7 @@ class Clerk {
     const std::string chosen = s(w->sheet_combo->currentText());
     w->open_button->click();
     close_window(w);
-    m_.table = stored_table_ = chosen;
-    m_.query = Filter{};
-    m_.query_totals = false;
-    if (m_.has_sheet())
-      m_.requery();
-    else
-      m_.view = View::unknown;
+    m_.bind(chosen);
     arrival_.reset();
     return "工具栏「打开考勤表」，选「" + chosen + "」，按「打开」";
   }
@@ -881,18 +752,12 @@ class Clerk {
     };
     window_->on_main_menu_new_sheet_chosen();
     process_until([] { return false; }, 5);  // a retry after a taken name comes queued
-    model::Database& db = m_.files.at(default_db_);
-    m_.open = true;
-    if (db.sheets.count(name)) {
+    const bool taken = m_.files.at(default_db_).sheets.count(name) != 0;
+    m_.new_sheet(name);
+    arrival_.reset();
+    if (taken)
       return "工具栏「新建考勤表」：" + path + "，表名「" + name +
              "」（已有），再出现的窗口按「取消」";
-    }
-    db.sheets[name];
-    m_.table = stored_table_ = name;
-    m_.query = Filter{};
-    m_.query_totals = false;
-    m_.show_all();
-    arrival_.reset();
     return "工具栏「新建考勤表」：" + path + "，表名「" + name + "」，密码 " + kPassword +
            "，按「确定」";
   }
@@ -910,12 +775,7 @@ class Clerk {
     plan_.files.push_back(target);
     plan_.logins.push_back(password);
     window_->on_main_menu_open_database_chosen();
-    m_.path = target;
-    m_.open = true;
-    m_.table = stored_table_ = m_.files.at(target).sheets.begin()->first;
-    m_.query = Filter{};
-    m_.query_totals = false;
-    m_.show_all();
+    m_.open_database(target);
     arrival_.reset();
     return line + "菜单「数据」→「打开数据库」，选 " + target + "，密码 " + password;
   }
@@ -924,7 +784,7 @@ class Clerk {
     const std::string path = docs_.file("表" + std::to_string(p[0] % 2 + 1) + ".kqb");
     plan_.files.push_back(path);
     window_->on_main_menu_save_grid_file_chosen();
-    saved_[path] = shown_rows();
+    saved_[path] = m_.shown();
     return "菜单「表格」→「保存」为 " + path;
   }
 
@@ -934,21 +794,9 @@ class Clerk {
     std::advance(it, p[0] % saved_.size());
     plan_.files.push_back(it->first);
     window_->on_main_menu_open_grid_file_chosen();
-    if (it->second) {
-      m_.view = View::fixed;
-      m_.fixed = *it->second;
-    } else {
-      m_.view = View::unknown;
-    }
+    m_.open_grid_file(it->second);
     arrival_.reset();
     return "菜单「表格」→「打开」" + it->first;
-  }
-
-  // The rows the model knows the grid to show; none when it does not follow the grid.
-  std::optional<std::vector<std::vector<std::string>>> shown_rows() {
-    if (m_.view == View::fixed) return m_.fixed;
-    if (m_.bound() && m_.has_sheet()) return m_.sheet_rows();
-    return std::nullopt;
   }
 
   // ---- the checks ---------------------------------------------------------------------------
@@ -1036,7 +884,7 @@ class Clerk {
   }
 
   std::string check_grid() {
-    const auto rows = shown_rows();
+    const auto rows = m_.shown();
     if (!rows) return {};
     const GridModel& grid = context_->main_grid;
     if (m_.bound()) {
@@ -1091,7 +939,7 @@ class Clerk {
                         {k.regular, k.overtime, k.absence, k.late, k.leave, k.unit, k.price}};
     const bool computed = compute_wages(checker, request);
     const auto want =
-        model::wage_rows(m_.sheet(), period_filter(period, "所有"), period_text(period), k);
+        model::wage_rows(m_.sheet(), filter_of("所有", period), period_text(period), k);
     if (!computed)
       return m_.sheet().recs.empty() ? ""
                                      : "the wages of " + period_text(period) + " were not computed";
@@ -1131,7 +979,6 @@ class Clerk {
   std::unique_ptr<ProgramContext> context_;
   MainWindow* window_ = nullptr;
   model::State m_;
-  std::string stored_table_;
   Plan plan_;
   ModalResponderFn previous_;
   struct Arrival {

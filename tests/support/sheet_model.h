@@ -4,9 +4,11 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,36 @@ inline bool has_control_character(const std::string& s) {
   return std::any_of(s.begin(), s.end(), [](char c) { return c >= 0 && c < 0x20; });
 }
 
+// Full-width digits and date signs as their ASCII selves.
+inline std::string folded(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    if (i + 2 < text.size() && b(0) == 0xEF && b(1) == 0xBC && b(2) >= 0x8D && b(2) <= 0x99) {
+      out += static_cast<char>(b(2) - 0x8D + '-');
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+inline bool plain_number(const std::string& text) {
+  return std::regex_match(text, std::regex(R"(-?\d+(\.\d+)?)"));
+}
+
+// The date a text names, in any of the forms a clerk types: Y年M月D日, Y-M-D or Y/M/D.
+inline std::optional<std::array<int, 3>> read_date(const std::string& typed) {
+  const std::string text = folded(typed);
+  std::smatch m;
+  for (const char* form :
+       {R"((\d+)年(\d+)月(\d+)日)", R"((\d+)-(\d+)-(\d+))", R"((\d+)/(\d+)/(\d+))"})
+    if (std::regex_match(text, m, std::regex(form)))
+      return std::array<int, 3>{std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3])};
+  return std::nullopt;
+}
+
 // The records a query, a delete or a wage period picks: each part given must match.
 struct Filter {
   std::optional<std::string> name;
@@ -111,59 +143,6 @@ struct Sheet {
 struct Database {
   std::string password;
   std::map<std::string, Sheet> sheets;
-};
-
-// What the main grid shows: a sheet's records (bound), a wage result or a grid file (both free
-// tables, fixed texts), or something the model does not follow.
-enum class View { sheet, fixed, unknown };
-
-struct State {
-  std::map<std::string, Database> files;
-  std::string path, table;  // the current database and sheet
-  bool open = true;
-  Filter query;               // the current query: a re-run shows the records it picks
-  bool query_totals = false;  // it came from the query window, whose result ends in 总计
-  View view = View::sheet;
-  std::vector<int> rows;  // the record IDs shown from row 1
-  bool totals = false;
-  std::vector<std::vector<std::string>> fixed;  // the rows of a free table, from row 1
-  std::optional<Database> backup;
-
-  Sheet& sheet() { return files.at(path).sheets.at(table); }
-  bool has_sheet() const {
-    const auto f = files.find(path);
-    return open && f != files.end() && f->second.sheets.count(table) != 0;
-  }
-  bool bound() const { return open && view == View::sheet; }
-
-  // The grid filled with the records the filter picks, as a sheet again.
-  void show(const Filter& f, bool with_totals) {
-    view = View::sheet;
-    rows.clear();
-    for (const Rec& r : sheet().recs)
-      if (f.matches(r)) rows.push_back(r.id);
-    totals = with_totals && !rows.empty();
-  }
-  void requery() { show(query, query_totals); }
-  void show_all() { show({}, false); }
-
-  // The grid's text rows of the bound sheet: ID and the ten shown columns, then 总计.
-  std::vector<std::vector<std::string>> sheet_rows() {
-    std::vector<std::vector<std::string>> out;
-    std::vector<double> sums(6, 0.0);
-    for (int id : rows) {
-      const Rec* r = sheet().find(id);
-      if (!r) continue;
-      out.push_back({std::to_string(r->id), r->name, r->date, num(r->regular), num(r->overtime),
-                     r->overtime_periods, num(r->pieces), num(r->absence), num(r->late),
-                     num(r->leave), r->leave_periods});
-      for (int i = 0; i < 6; ++i) sums[i] += r->*kNumbers[i];
-    }
-    if (totals)
-      out.push_back({"", "总计", "", num(sums[0]), num(sums[1]), "", num(sums[2]), num(sums[3]),
-                     num(sums[4]), num(sums[5]), ""});
-    return out;
-  }
 };
 
 // The wage rates as the wage window's boxes give them.
@@ -240,5 +219,221 @@ inline void apply_hours(Sheet& sheet, const std::vector<std::string>& employees,
     sheet.add(std::move(r));
   }
 }
+
+// What the main grid shows: a sheet's records (bound), a wage result or a grid file (both free
+// tables, fixed texts), or something the model does not follow.
+enum class View { sheet, fixed, unknown };
+
+struct State {
+  std::map<std::string, Database> files;
+  std::string path, table;  // the current database and sheet
+  bool open = true;
+  Filter query;               // the current query: a re-run shows the records it picks
+  bool query_totals = false;  // it came from the query window, whose result ends in 总计
+  View view = View::sheet;
+  std::vector<int> rows;  // the record IDs shown from row 1
+  bool totals = false;
+  std::vector<std::vector<std::string>> fixed;  // the rows of a free table, from row 1
+  std::optional<Database> backup;
+  std::string stored_table;  // the sheet bound last, which the next start opens
+
+  Sheet& sheet() { return files.at(path).sheets.at(table); }
+  bool has_sheet() const {
+    const auto f = files.find(path);
+    return open && f != files.end() && f->second.sheets.count(table) != 0;
+  }
+  bool bound() const { return open && view == View::sheet; }
+
+  // The grid filled with the records the filter picks, as a sheet again.
+  void show(const Filter& f, bool with_totals) {
+    view = View::sheet;
+    rows.clear();
+    for (const Rec& r : sheet().recs)
+      if (f.matches(r)) rows.push_back(r.id);
+    totals = with_totals && !rows.empty();
+  }
+  void requery() { show(query, query_totals); }
+  // A fill of the current sheet: refused (grid not followed) when the sheet is not there.
+  void show_all() {
+    if (has_sheet())
+      show({}, false);
+    else
+      view = View::unknown;
+  }
+
+  // The grid's text rows of the bound sheet: ID and the ten shown columns, then 总计.
+  std::vector<std::vector<std::string>> sheet_rows() {
+    std::vector<std::vector<std::string>> out;
+    std::vector<double> sums(6, 0.0);
+    for (int id : rows) {
+      const Rec* r = sheet().find(id);
+      if (!r) continue;
+      out.push_back({std::to_string(r->id), r->name, r->date, num(r->regular), num(r->overtime),
+                     r->overtime_periods, num(r->pieces), num(r->absence), num(r->late),
+                     num(r->leave), r->leave_periods});
+      for (int i = 0; i < 6; ++i) sums[i] += r->*kNumbers[i];
+    }
+    if (totals)
+      out.push_back({"", "总计", "", num(sums[0]), num(sums[1]), "", num(sums[2]), num(sums[3]),
+                     num(sums[4]), num(sums[5]), ""});
+    return out;
+  }
+
+  // ---- each step as the sheets must take it ----------------------------------------------
+
+  // The program starts on the default file, with the sheet bound last and this month.
+  void start(const std::string& default_path, int month) {
+    path = default_path;
+    table = stored_table;
+    open = true;
+    query = Filter{};
+    query.m = month;
+    query_totals = false;
+    if (has_sheet())
+      requery();
+    else
+      view = View::unknown;
+  }
+  // Another sheet or database bound: the grid shows all its records.
+  void bind(const std::string& sheet_name) {
+    table = stored_table = sheet_name;
+    query = Filter{};
+    query_totals = false;
+    show_all();
+  }
+
+  // 添加员工考勤: a trimmed name with no control character that has no record yet, and the date
+  // its numbers give. The new row goes below the shown ones, where 总计 stood.
+  void add_record(const std::string& typed, const std::optional<std::array<int, 3>>& date,
+                  const double (&numbers)[6]) {
+    const std::string name = trimmed(typed);
+    if (name.empty() || has_control_character(name) || !has_sheet() || sheet().has_employee(name) ||
+        !date)
+      return;
+    Rec r;
+    r.name = name;
+    r.y = (*date)[0], r.m = (*date)[1], r.d = (*date)[2];
+    r.date = date_text(r.y, r.m, r.d);
+    for (int i = 0; i < 6; ++i) r.*kNumbers[i] = numbers[i];
+    const int id = sheet().add(r).id;
+    if (!bound()) {
+      view = View::unknown;
+      return;
+    }
+    totals = false;
+    rows.push_back(id);
+  }
+  // 记录 → 添加: a record without a name dated today, once; only while the sheet is bound.
+  void add_blank_record(int y, int m, int d) {
+    if (!bound() || sheet().has_employee("")) return;
+    Rec r;
+    r.date = date_text(y, m, d);
+    r.y = y, r.m = m, r.d = d;
+    rows.push_back(sheet().add(r).id);
+    totals = false;
+  }
+
+  // A cell edit of a shown record (row from 0); an edit the column cannot take changes nothing.
+  void edit(std::size_t row, int column, const std::string& text) {
+    Rec* r = sheet().find(rows.at(row));
+    if (!r) return;
+    if (column == 1) {
+      const std::string name = trimmed(text);
+      if (!has_control_character(name) && name.size() <= 20) r->name = name;
+    } else if (column == 2) {
+      if (const auto d = read_date(text)) {
+        r->y = (*d)[0], r->m = (*d)[1], r->d = (*d)[2];
+        r->date = date_text(r->y, r->m, r->d);
+      }
+    } else if (column == 5 || column == 10) {
+      (column == 5 ? r->overtime_periods : r->leave_periods) = text;
+    } else if (plain_number(text)) {
+      double Rec::*const by_column[] = {nullptr,        nullptr,    nullptr,      &Rec::regular,
+                                        &Rec::overtime, nullptr,    &Rec::pieces, &Rec::absence,
+                                        &Rec::late,     &Rec::leave};
+      r->*by_column[column] = std::stod(text);
+    }
+  }
+
+  // 删除记录 on a shown record's row (from 0): the record and its row go.
+  void delete_row(std::size_t row) {
+    const int id = rows.at(row);
+    std::erase_if(sheet().recs, [&](const Rec& r) { return r.id == id; });
+    rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(row));
+  }
+  // 删除指定记录: more than one record goes only after the question, answered yes; the grid
+  // then shows the current query again. Returns how many the question must name (0: none).
+  int delete_matching(const Filter& f, bool yes) {
+    if (!has_sheet()) return 0;
+    const int count = sheet().count(f);
+    if (count > 1 && !yes) return count;
+    sheet().erase(f);
+    requery();
+    return count > 1 ? count : 0;
+  }
+  void clear(bool yes) {
+    if (!yes || !has_sheet()) return;
+    sheet().recs.clear();
+    show_all();
+  }
+  // The query window: its records, then 总计; a re-run shows them again.
+  void run_query(const Filter& f) {
+    if (!has_sheet()) return;
+    query = f;
+    query_totals = true;
+    requery();
+  }
+  // 添加工时 for the given employees; closing the window shows the whole sheet.
+  void add_hours(const std::vector<std::string>& employees, const Hours& h) {
+    if (!has_sheet()) return;
+    apply_hours(sheet(), employees, h);
+    show_all();
+  }
+  // 计算工资: a free table of wage rows; with "所有" and no record at all, nothing happens.
+  void compute_wages(const Filter& period, const std::string& period_text, const Rates& k) {
+    if (!period.name && (!has_sheet() || sheet().recs.empty())) return;
+    view = View::fixed;
+    fixed = has_sheet() ? wage_rows(sheet(), period, period_text, k)
+                        : std::vector<std::vector<std::string>>{};
+  }
+  // 还原 of the manual backup over the default file, which is then open and current.
+  void restore(const std::string& default_path) {
+    files[default_path] = *backup;
+    path = default_path;
+    open = true;
+    if (has_sheet())
+      requery();
+    else
+      view = View::unknown;
+  }
+  // 新建考勤表 in the current file: a taken name changes nothing.
+  void new_sheet(const std::string& name) {
+    open = true;
+    if (files.at(path).sheets.count(name)) return;
+    files.at(path).sheets[name];
+    bind(name);
+  }
+  // 打开数据库 with the right password: its first sheet is bound.
+  void open_database(const std::string& other) {
+    path = other;
+    open = true;
+    bind(files.at(other).sheets.begin()->first);
+  }
+  void close_database() {
+    open = false;
+    view = View::unknown;
+  }
+  // 表格 → 打开: the saved texts as a free table (not followed when they were not known).
+  void open_grid_file(const std::optional<std::vector<std::vector<std::string>>>& saved) {
+    view = saved ? View::fixed : View::unknown;
+    if (saved) fixed = *saved;
+  }
+  // The rows the grid shows from row 1; none when the model does not follow the grid.
+  std::optional<std::vector<std::vector<std::string>>> shown() {
+    if (view == View::fixed) return fixed;
+    if (bound() && has_sheet()) return sheet_rows();
+    return std::nullopt;
+  }
+};
 
 }  // namespace vn::testing::model
