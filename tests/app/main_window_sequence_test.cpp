@@ -65,3 +65,26 @@ TEST(MainWindowSequence, RandomClerkDaysAgreeWithTheModel) {
 
 }  // namespace
 }  // namespace vn
+
+namespace vn {
+namespace {
+
+// Shrunk sequences of faults the model found, kept as they were printed.
+void expect_sequence_holds(const std::vector<Step>& steps) {
+  const RunResult result = testing::run_steps(steps);
+  EXPECT_FALSE(result.failed) << testing::failure_report(0, result);
+}
+
+// Typing into a cell and then back to the text it showed when the cursor came: both reach the
+// record.
+TEST(MainWindowSequence, AnEditBackToTheTextTheCursorFoundIsStored) {
+  expect_sequence_holds({
+      {StepKind::edit_number,
+       {2201769770u, 94514145u, 1174830823u, 3022710352u, 3064130713u, 2416518441u}},
+      {StepKind::edit_back,
+       {4144745840u, 12806642u, 2191713760u, 828165617u, 385961860u, 138095103u}},
+  });
+}
+
+}  // namespace
+}  // namespace vn

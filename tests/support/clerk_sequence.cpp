@@ -192,6 +192,8 @@ class Clerk {
     plan_ = Plan{};
     // The checks' connection must not hold a file that the step may replace or reopen.
     if (touches_files(step.kind)) reader_.reset();
+    // Only an edit leaves the cursor where it came with the text it found there.
+    if (!is_cell_edit(step.kind)) arrival_.reset();
     std::string line = act(step);
     QCoreApplication::processEvents();
     flush_closed_windows();
@@ -246,7 +248,6 @@ class Clerk {
     window_ = load_window<MainWindow>(nullptr, false, *context_);
     flush_closed_windows();
     m_.start(default_db_, kNow.month);
-    arrival_.reset();
   }
   void stop_program() {
     if (window_) window_->close();
@@ -452,19 +453,27 @@ class Clerk {
     return line + "，按「添加」";
   }
 
-  // The grid row (from 1) of a shown record, chosen by the pick; 0 when none is shown.
-  int record_row(std::uint32_t pick) const {
-    if (!m_.bound() || m_.rows.empty()) return 0;
-    return 1 + static_cast<int>(pick % m_.rows.size());
+  // The grid row (from 1) of a shown record, or of a free table's row when free_too, chosen
+  // by the pick; 0 when there is none.
+  int record_row(std::uint32_t pick, bool free_too = false) const {
+    const std::size_t rows = row_count(free_too);
+    return rows == 0 ? 0 : 1 + static_cast<int>(pick % rows);
+  }
+  std::size_t row_count(bool free_too) const {
+    if (m_.bound()) return m_.rows.size();
+    return free_too && m_.view == View::fixed ? m_.fixed.size() : 0;
   }
 
   void place_cursor(int row, int column) {
     GridView* grid = window_->main_grid;
-    if (grid->model()->cursor_row() != row || grid->model()->cursor_column() != column) {
+    const bool moves =
+        grid->model()->cursor_row() != row || grid->model()->cursor_column() != column;
+    if (moves) {
       grid->model()->set_cursor(row, column);
       QCoreApplication::processEvents();
-      arrival_ = {row, column, cell(row, column)};
     }
+    // A fill of the grid notes the cell under a still cursor afresh, as a move does.
+    if (moves || !arrival_) arrival_ = {row, column, cell(row, column)};
   }
 
   void type_into_cursor_cell(const std::string& text) {
@@ -477,8 +486,8 @@ class Clerk {
 
   std::string edit_cell(const std::array<std::uint32_t, 6>& p, int column,
                         const std::string& text) {
-    const int row = record_row(p[0]);
-    if (row == 0) return "（表格里没有可编辑的记录，跳过）";
+    const int row = record_row(p[0], true);
+    if (row == 0) return "（表格里没有可编辑的行，跳过）";
     const std::string title = cell(0, column);
     const std::string who = cell(row, 1);
     place_cursor(row, column);
@@ -489,12 +498,12 @@ class Clerk {
   }
 
   std::string edit_back() {
-    if (!arrival_ || !m_.bound()) return "（光标不在记录格上，跳过）";
+    if (!arrival_) return "（光标不在可编辑的格上，跳过）";
     const auto [row, column, text] = *arrival_;
     GridView* grid = window_->main_grid;
-    if (row > static_cast<int>(m_.rows.size()) || grid->model()->cursor_row() != row ||
+    if (row > static_cast<int>(row_count(true)) || grid->model()->cursor_row() != row ||
         grid->model()->cursor_column() != column)
-      return "（光标不在记录格上，跳过）";
+      return "（光标不在可编辑的格上，跳过）";
     type_into_cursor_cell(text);
     m_.edit(static_cast<std::size_t>(row - 1), column, text);
     return "在同一格（第" + std::to_string(row) + "行「" + cell(0, column) +
@@ -580,7 +589,6 @@ class Clerk {
     place_cursor(row, 1);
     window_->toolbar_buttons.at(kToolbarDeleteRecord)->trigger();
     m_.delete_row(static_cast<std::size_t>(row - 1));
-    arrival_.reset();
     return "点表格第" + std::to_string(row) + "行（" + who + "），工具栏「删除记录」";
   }
 
@@ -608,7 +616,6 @@ class Clerk {
                        date[1] + "月" + date[2] + "日，按「删除」";
     asked_count_ = m_.delete_matching(filter_of(name, date), plan_.yes);
     if (asked_count_ > 0) line += plan_.yes ? "，问是否删除时答「是」" : "，问是否删除时答「否」";
-    arrival_.reset();
     return line;
   }
 
@@ -616,7 +623,6 @@ class Clerk {
     plan_.yes = yes;
     window_->on_main_menu_clear_sheet_chosen();
     m_.clear(yes);
-    arrival_.reset();
     return std::string("菜单「记录」→「清空考勤表」，答「") + (yes ? "是" : "否") + "」";
   }
 
@@ -635,7 +641,6 @@ class Clerk {
     w->run_button->click();
     close_window(w);
     m_.run_query(filter_of(name, {year, month, day}));
-    arrival_.reset();
     return "工具栏「查询」：姓名「" + name + "」，" + year + "年" + month + "月" + day +
            "日，按「查询」";
   }
@@ -667,7 +672,6 @@ class Clerk {
     close_window(w);
     line += "，按「计算」，关闭窗口";
     m_.compute_wages(filter_of(employee, period), period_text(period), k);
-    arrival_.reset();
     return line;
   }
 
@@ -719,7 +723,6 @@ class Clerk {
     w->restore_button->click();
     close_window(w);
     m_.restore(default_db_);
-    arrival_.reset();
     return "菜单「数据」→「还原备份」，选「手动备份」，按「还原」";
   }
 
@@ -736,7 +739,6 @@ class Clerk {
     w->open_button->click();
     close_window(w);
     m_.bind(chosen);
-    arrival_.reset();
     return "工具栏「打开考勤表」，选「" + chosen + "」，按「打开」";
   }
 
@@ -754,7 +756,6 @@ class Clerk {
     process_until([] { return false; }, 5);  // a retry after a taken name comes queued
     const bool taken = m_.files.at(default_db_).sheets.count(name) != 0;
     m_.new_sheet(name);
-    arrival_.reset();
     if (taken)
       return "工具栏「新建考勤表」：" + path + "，表名「" + name +
              "」（已有），再出现的窗口按「取消」";
@@ -776,7 +777,6 @@ class Clerk {
     plan_.logins.push_back(password);
     window_->on_main_menu_open_database_chosen();
     m_.open_database(target);
-    arrival_.reset();
     return line + "菜单「数据」→「打开数据库」，选 " + target + "，密码 " + password;
   }
 
@@ -795,7 +795,6 @@ class Clerk {
     plan_.files.push_back(it->first);
     window_->on_main_menu_open_grid_file_chosen();
     m_.open_grid_file(it->second);
-    arrival_.reset();
     return "菜单「表格」→「打开」" + it->first;
   }
 
@@ -841,6 +840,9 @@ class Clerk {
     return {};
   }
 
+  static bool is_cell_edit(StepKind kind) {
+    return kind >= StepKind::edit_number && kind <= StepKind::edit_date_forms;
+  }
   static bool touches_files(StepKind kind) {
     switch (kind) {
       case StepKind::backup:

@@ -334,7 +334,13 @@ struct State {
   }
 
   // A cell edit of a shown record (row from 0); an edit the column cannot take changes nothing.
+  // An edit of a free table stays in the grid.
   void edit(std::size_t row, int column, const std::string& text) {
+    if (view == View::fixed) {
+      std::vector<std::string>& cells = fixed.at(row);
+      if (static_cast<std::size_t>(column) < cells.size()) cells[column] = text;
+      return;
+    }
     Rec* r = sheet().find(rows.at(row));
     if (!r) return;
     if (column == 1) {
@@ -364,7 +370,10 @@ struct State {
   // 删除指定记录: more than one record goes only after the question, answered yes; the grid
   // then shows the current query again. Returns how many the question must name (0: none).
   int delete_matching(const Filter& f, bool yes) {
-    if (!has_sheet()) return 0;
+    if (!has_sheet()) {
+      view = View::unknown;  // the grid is not filled from a sheet that is not there
+      return 0;
+    }
     const int count = sheet().count(f);
     if (count > 1 && !yes) return count;
     sheet().erase(f);
@@ -372,20 +381,30 @@ struct State {
     return count > 1 ? count : 0;
   }
   void clear(bool yes) {
-    if (!yes || !has_sheet()) return;
+    if (!yes) return;
+    if (!has_sheet()) {
+      view = View::unknown;
+      return;
+    }
     sheet().recs.clear();
     show_all();
   }
   // The query window: its records, then 总计; a re-run shows them again.
   void run_query(const Filter& f) {
-    if (!has_sheet()) return;
+    if (!has_sheet()) {
+      view = View::unknown;
+      return;
+    }
     query = f;
     query_totals = true;
     requery();
   }
   // 添加工时 for the given employees; closing the window shows the whole sheet.
   void add_hours(const std::vector<std::string>& employees, const Hours& h) {
-    if (!has_sheet()) return;
+    if (!has_sheet()) {
+      view = View::unknown;
+      return;
+    }
     apply_hours(sheet(), employees, h);
     show_all();
   }
