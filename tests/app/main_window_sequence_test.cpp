@@ -1,6 +1,6 @@
 // A clerk's day as random sequences of steps through the real main window, each step checked
 // against the model of the sheets. A bounded run belongs to the suite; for a long one:
-//   VN_CLERK_STEPS=10000 build/tests/app/main_window_sequence_test
+//   QT_QPA_PLATFORM=offscreen VN_CLERK_STEPS=10000 build/tests/app/main_window_sequence_test
 // VN_CLERK_SEED sets the first seed, VN_CLERK_KINDS the step kinds ("all", names, "-name";
 // the suite's own set when unset), VN_CLERK_KEEP_GOING=1 reports every failing sequence.
 #include <gtest/gtest.h>
