@@ -26,14 +26,10 @@ std::string setting(const char* name, const std::string& otherwise) {
 // Steps whose rules the program does not keep yet stay out of the suite's run; each line says
 // what a run with them finds.
 constexpr const char* kNotYetKept =
-    "-add_record_name_forms,-edit_name_forms,"  // names stored with the blanks around them
-    "-add_record_date_forms,-edit_date_forms,"  // dates stored as typed, numbers left behind
-    "-hours_ranges,"   // time ranges totalled as minutes into a column of hours
-    "-hours_all,"      // "all" employees: only those with a record of the date get the hours
-    "-delete_filter,"  // many records deleted without a question
-    "-delete_one,-clear_sheet,-restore,"  // after a wage result the sheet shown stays unbound
-    "-new_sheet,"          // a taken name not seen when its password is not remembered
-    "-delete_row,-query";  // the 总计 row not following an edit or a deleted row
+    // After a wage result the sheet they show again stays unbound.
+    "-delete_one,-delete_filter,-clear_sheet,-restore,"
+    // A taken name is not seen when its password is not remembered, and the grid empties.
+    "-new_sheet";
 
 testing::StepKinds suite_kinds() {
   return testing::parse_step_kinds(setting("VN_CLERK_KINDS", std::string("all,") + kNotYetKept),
