@@ -228,8 +228,7 @@ struct State {
   std::map<std::string, Database> files;
   std::string path, table;  // the current database and sheet
   bool open = true;
-  Filter query;               // the current query: a re-run shows the records it picks
-  bool query_totals = false;  // it came from the query window, whose result ends in 总计
+  Filter query;  // the current query: a re-run shows the records it picks
   View view = View::sheet;
   std::vector<int> rows;  // the record IDs shown from row 1
   bool totals = false;
@@ -252,7 +251,11 @@ struct State {
       if (f.matches(r)) rows.push_back(r.id);
     totals = with_totals && !rows.empty();
   }
-  void requery() { show(query, query_totals); }
+  // The current query run again; a 总计 row shown stays, over the records it now finds.
+  void requery() {
+    if (view == View::unknown) return;
+    show(query, view == View::sheet && totals);
+  }
   // A fill of the current sheet: refused (grid not followed) when the sheet is not there.
   void show_all() {
     if (has_sheet())
@@ -288,9 +291,8 @@ struct State {
     open = true;
     query = Filter{};
     query.m = month;
-    query_totals = false;
     if (has_sheet())
-      requery();
+      show(query, false);
     else
       view = View::unknown;
   }
@@ -298,7 +300,6 @@ struct State {
   void bind(const std::string& sheet_name) {
     table = stored_table = sheet_name;
     query = Filter{};
-    query_totals = false;
     show_all();
   }
 
@@ -389,15 +390,14 @@ struct State {
     sheet().recs.clear();
     show_all();
   }
-  // The query window: its records, then 总计; a re-run shows them again.
+  // The query window: its records, then 总计.
   void run_query(const Filter& f) {
     if (!has_sheet()) {
       view = View::unknown;
       return;
     }
     query = f;
-    query_totals = true;
-    requery();
+    show(query, true);
   }
   // 添加工时 for the given employees; closing the window shows the whole sheet.
   void add_hours(const std::vector<std::string>& employees, const Hours& h) {
