@@ -15,7 +15,6 @@
 #include <functional>
 #include <memory>
 #include <random>
-#include <regex>
 #include <sstream>
 
 #include "app/main_window.h"
@@ -805,7 +804,7 @@ class Clerk {
                                               "BFmt.bak",  "BFgt.bak",   "BFsd.bak"};
     // An open database keeps its write-ahead log beside it.
     const auto database_log = [](const std::string& name) {
-      return std::regex_match(name, std::regex(R"(.*\.mdb-(wal|shm))"));
+      return name.ends_with(".mdb-wal") || name.ends_with(".mdb-shm");
     };
     for (const std::string& name : folder_.entries())
       if (!own.count(name) && !database_log(name)) return "the program folder holds " + name;

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <map>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -79,18 +78,38 @@ inline std::string folded(const std::string& text) {
   return out;
 }
 
+// The digits at the front of text from at on, taken off; false when there are none.
+inline bool take_number(const std::string& text, std::size_t& at, int& out) {
+  const std::size_t from = at;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+  if (at == from || at - from > 6) return false;
+  out = std::stoi(text.substr(from, at - from));
+  return true;
+}
+
+// "-", digits, and "." with digits after it at most once.
 inline bool plain_number(const std::string& text) {
-  return std::regex_match(text, std::regex(R"(-?\d+(\.\d+)?)"));
+  std::size_t at = text.rfind('-', 0) == 0 ? 1 : 0;
+  int part = 0;
+  if (!take_number(text, at, part)) return false;
+  if (at < text.size() && text[at] == '.') ++at, take_number(text, at, part);
+  return at == text.size() && text.back() != '.';
 }
 
 // The date a text names, in any of the forms a clerk types: Y年M月D日, Y-M-D or Y/M/D.
 inline std::optional<std::array<int, 3>> read_date(const std::string& typed) {
   const std::string text = folded(typed);
-  std::smatch m;
-  for (const char* form :
-       {R"((\d+)年(\d+)月(\d+)日)", R"((\d+)-(\d+)-(\d+))", R"((\d+)/(\d+)/(\d+))"})
-    if (std::regex_match(text, m, std::regex(form)))
-      return std::array<int, 3>{std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3])};
+  using Marks = std::array<std::string, 3>;
+  for (const Marks& marks : {Marks{"年", "月", "日"}, Marks{"-", "-", ""}, Marks{"/", "/", ""}}) {
+    std::array<int, 3> date{};
+    std::size_t at = 0;
+    bool whole = true;
+    for (int i = 0; i < 3 && whole; ++i) {
+      whole = take_number(text, at, date[i]) && text.compare(at, marks[i].size(), marks[i]) == 0;
+      at += marks[i].size();
+    }
+    if (whole && at == text.size()) return date;
+  }
   return std::nullopt;
 }
 
