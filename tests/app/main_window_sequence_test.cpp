@@ -1,8 +1,8 @@
 // A clerk's day as random sequences of steps through the real main window, each step checked
 // against the model of the sheets. A bounded run belongs to the suite; for a long one:
 //   QT_QPA_PLATFORM=offscreen VN_CLERK_STEPS=10000 build/tests/app/main_window_sequence_test
-// VN_CLERK_SEED sets the first seed, VN_CLERK_KINDS the step kinds ("all", names, "-name";
-// the suite's own set when unset), VN_CLERK_KEEP_GOING=1 reports every failing sequence.
+// VN_CLERK_SEED sets the first seed, VN_CLERK_KINDS the step kinds ("all", the default, names,
+// "-name"), VN_CLERK_KEEP_GOING=1 reports every failing sequence.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,17 +23,8 @@ std::string setting(const char* name, const std::string& otherwise) {
   return value && *value ? value : otherwise;
 }
 
-// Steps whose rules the program does not keep yet stay out of the suite's run; each line says
-// what a run with them finds.
-constexpr const char* kNotYetKept =
-    // After a wage result the sheet they show again stays unbound.
-    "-delete_one,-delete_filter,-clear_sheet,-restore,"
-    // A taken name is not seen when its password is not remembered, and the grid empties.
-    "-new_sheet";
-
 testing::StepKinds suite_kinds() {
-  return testing::parse_step_kinds(setting("VN_CLERK_KINDS", std::string("all,") + kNotYetKept),
-                                   {});
+  return testing::parse_step_kinds(setting("VN_CLERK_KINDS", "all"), {});
 }
 
 TEST(MainWindowSequence, RandomClerkDaysAgreeWithTheModel) {

@@ -38,6 +38,7 @@
 #include "support/sheet_databases.h"
 #include "support/sheet_model.h"
 #include "support/window_drivers.h"
+#include "update/update_session.h"
 #include "wages/wage_computation.h"
 #include "wages/wage_window.h"
 
@@ -244,7 +245,7 @@ class Clerk {
     context_->program_folder = program_folder_;
     context_->builtin_database_password = kPassword;
     plan_.logins.push_back(m_.files.at(default_db_).password);
-    window_ = load_window<MainWindow>(nullptr, false, *context_);
+    window_ = load_window<MainWindow>(nullptr, false, *context_, update_session_);
     flush_closed_windows();
     m_.start(default_db_, kNow.month);
   }
@@ -978,6 +979,8 @@ class Clerk {
   std::string program_folder_, default_db_, other_db_;
   bool ready_ = false;
   std::unique_ptr<ProgramContext> context_;
+  // No update server is configured, so its check asks nothing.
+  const std::shared_ptr<UpdateSession> update_session_ = std::make_shared<UpdateSession>();
   MainWindow* window_ = nullptr;
   model::State m_;
   Plan plan_;

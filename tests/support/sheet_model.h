@@ -446,8 +446,8 @@ struct State {
   }
   // 新建考勤表 in the current file: a taken name changes nothing.
   void new_sheet(const std::string& name) {
-    open = true;
     if (files.at(path).sheets.count(name)) return;
+    open = true;
     files.at(path).sheets[name];
     bind(name);
   }
