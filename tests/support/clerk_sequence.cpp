@@ -262,7 +262,9 @@ class Clerk {
     switch (r.kind) {
       case ModalKind::message_box:
         plan_.messages << r.text;
-        if (r.yes_no) {
+        if (r.buttons.contains(QStringLiteral("取消"))) {
+          answer.button = kButtonNo;  // edits of a free table are not kept as a grid file
+        } else if (r.yes_no) {
           plan_.questions.push_back(r);
           answer.button = plan_.yes ? kButtonYes : kButtonNo;
         }
@@ -291,10 +293,7 @@ class Clerk {
       login->login_button->click();
     } else if (auto* choice = dynamic_cast<ChoiceBoxWindow*>(w)) {
       plan_.messages << QStringLiteral("选择框");
-      // "否" where the box offers it (keep nothing unsaved), else the first button.
-      for (QPushButton* b : {choice->button_1, choice->button_2, choice->button_3})
-        if (b && b->isVisible() && b->text().startsWith(QStringLiteral("否"))) return b->click();
-      choice->button_1->click();
+      choice->button_1->click();  // 确定
     } else if (auto* sheet = dynamic_cast<NewSheetWindow*>(w)) {
       if (!plan_.new_sheet) return sheet->cancel_button->click();
       auto drive = std::move(plan_.new_sheet);
