@@ -398,7 +398,7 @@ class Clerk {
       case StepKind::open_database:
         return open_database(false);
       case StepKind::open_database_typo:
-        return open_database(true);
+        return open_database(true, p[0] % 2);
       case StepKind::close_database:
         window_->on_main_menu_close_database_chosen();
         m_.close_database();
@@ -762,7 +762,8 @@ class Clerk {
            "，按「确定」";
   }
 
-  std::string open_database(bool typo) {
+  // 打开数据库 of the other file; with a typo first, and then the right password or none.
+  std::string open_database(bool typo, bool then_right = true) {
     const std::string target = m_.path == default_db_ ? other_db_ : default_db_;
     const std::string password = m_.files.at(target).password;
     std::string line;
@@ -770,7 +771,9 @@ class Clerk {
       plan_.files.push_back(target);
       plan_.logins.push_back(password + "x");
       window_->on_main_menu_open_database_chosen();
-      line = "菜单「数据」→「打开数据库」，选 " + target + "，密码输错（" + password + "x）；然后";
+      line = "菜单「数据」→「打开数据库」，选 " + target + "，密码输错（" + password + "x）";
+      if (!then_right) return line;  // the database that was open stays open
+      line += "；然后";
     }
     plan_.files.push_back(target);
     plan_.logins.push_back(password);
