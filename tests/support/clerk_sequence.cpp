@@ -464,7 +464,7 @@ class Clerk {
   }
 
   void place_cursor(int row, int column) {
-    GridView* grid = window_->main_grid;
+    GridView* grid = window_->main_grid_view;
     const bool moves =
         grid->model()->cursor_row() != row || grid->model()->cursor_column() != column;
     if (moves) {
@@ -476,7 +476,7 @@ class Clerk {
   }
 
   void type_into_cursor_cell(const std::string& text) {
-    GridView* grid = window_->main_grid;
+    GridView* grid = window_->main_grid_view;
     QTest::keyClick(grid, Qt::Key_F2);
     if (!grid->editing()) return;
     grid->editor()->setText(q(text));
@@ -499,7 +499,7 @@ class Clerk {
   std::string edit_back() {
     if (!arrival_) return "（光标不在可编辑的格上，跳过）";
     const auto [row, column, text] = *arrival_;
-    GridView* grid = window_->main_grid;
+    GridView* grid = window_->main_grid_view;
     if (row > static_cast<int>(row_count(true)) || grid->model()->cursor_row() != row ||
         grid->model()->cursor_column() != column)
       return "（光标不在可编辑的格上，跳过）";
@@ -892,12 +892,11 @@ class Clerk {
     if (!rows) return {};
     const GridModel& grid = context_->main_grid;
     if (m_.bound()) {
-      if (context_->sheet.free_edit_mode != 0)
-        return "the grid shows the sheet but is a free table";
+      if (context_->sheet.is_free_table()) return "the grid shows the sheet but is a free table";
       const std::string caption = "员工Vornetic——" + m_.path + "——" + m_.table;
       if (s(window_->windowTitle()) != caption)
         return "the caption reads " + s(window_->windowTitle()) + " instead of " + caption;
-    } else if (context_->sheet.free_edit_mode != 1) {
+    } else if (!context_->sheet.is_free_table()) {
       return "the grid shows a free table but edits would go to the sheet";
     }
     std::vector<std::string> got, expected;
@@ -935,13 +934,14 @@ class Clerk {
                                                choose({"", "", "2", "17"}, pick >> 7)};
     const model::Rates k = rates(pick >> 9);
     ProgramContext& checker = second_connection(m_.path);
-    checker.sheet.current_table = m_.table;
-    WageRequest request{"所有",
-                        period[0],
-                        period[1],
-                        period[2],
-                        {k.regular, k.overtime, k.absence, k.late, k.leave, k.unit, k.price}};
-    const bool computed = compute_wages(checker, request);
+    const WageRates program_rates{k.regular, k.overtime, k.absence, k.late,
+                                  k.leave,   k.unit,     k.price};
+    const WagePeriod program_period = build_wage_period(period[0], period[1], period[2]);
+    std::vector<WageRow> wage_rows;
+    const bool computed =
+        collect_all_rows(checker.attendance_db, m_.table, program_period, wage_rows);
+    checker.main_grid.grid_reset();
+    write_wage_rows(checker.main_grid, wage_rows, program_period.text, program_rates);
     const auto want =
         model::wage_rows(m_.sheet(), filter_of("所有", period), period_text(period), k);
     if (!computed)

@@ -323,7 +323,7 @@ struct State {
   }
 
   // 添加员工考勤: a trimmed name with no control character that has no record yet, and the date
-  // its numbers give. The new row goes below the shown ones, where 总计 stood.
+  // its numbers give. The new row goes below the shown ones, before 总计, which adds it.
   void add_record(const std::string& typed, const std::optional<std::array<int, 3>>& date,
                   const double (&numbers)[6]) {
     const std::string name = trimmed(typed);
@@ -340,7 +340,6 @@ struct State {
       view = View::unknown;
       return;
     }
-    totals = false;
     rows.push_back(id);
   }
   // 记录 → 添加: a record without a name dated today, once; only while the sheet is bound.
@@ -350,7 +349,6 @@ struct State {
     r.date = date_text(y, m, d);
     r.y = y, r.m = m, r.d = d;
     rows.push_back(sheet().add(r).id);
-    totals = false;
   }
 
   // A cell edit of a shown record (row from 0); an edit the column cannot take changes nothing.
