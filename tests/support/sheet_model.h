@@ -270,17 +270,25 @@ struct State {
       if (f.matches(r)) rows.push_back(r.id);
     totals = with_totals && !rows.empty();
   }
-  // The current query run again; a 总计 row shown stays, over the records it now finds.
-  void requery() {
-    if (view == View::unknown) return;
-    show(query, view == View::sheet && totals);
+  // Whether the grid ends in a 总计 row; for a grid the model no longer follows, whether it did
+  // when the model lost it.
+  bool shows_totals() const {
+    if (view != View::fixed) return totals;
+    return std::any_of(fixed.begin(), fixed.end(),
+                       [](const auto& row) { return row.size() > 1 && row[1] == "总计"; });
   }
+  void lose_view() {
+    totals = shows_totals();
+    view = View::unknown;
+  }
+  // The current query run again; a 总计 row shown stays, over the records it now finds.
+  void requery() { show(query, shows_totals()); }
   // A fill of the current sheet: refused (grid not followed) when the sheet is not there.
   void show_all() {
     if (has_sheet())
       show({}, false);
     else
-      view = View::unknown;
+      lose_view();
   }
 
   // The grid's text rows of the bound sheet: ID and the ten shown columns, then 总计.
@@ -313,7 +321,7 @@ struct State {
     if (has_sheet())
       show(query, false);
     else
-      view = View::unknown;
+      lose_view();
   }
   // Another sheet or database bound: the grid shows all its records.
   void bind(const std::string& sheet_name) {
@@ -337,7 +345,7 @@ struct State {
     for (int i = 0; i < 6; ++i) r.*kNumbers[i] = numbers[i];
     const int id = sheet().add(r).id;
     if (!bound()) {
-      view = View::unknown;
+      lose_view();
       return;
     }
     rows.push_back(id);
@@ -389,7 +397,7 @@ struct State {
   // then shows the current query again. Returns how many the question must name (0: none).
   int delete_matching(const Filter& f, bool yes) {
     if (!has_sheet()) {
-      view = View::unknown;  // the grid is not filled from a sheet that is not there
+      lose_view();  // the grid is not filled from a sheet that is not there
       return 0;
     }
     const int count = sheet().count(f);
@@ -401,7 +409,7 @@ struct State {
   void clear(bool yes) {
     if (!yes) return;
     if (!has_sheet()) {
-      view = View::unknown;
+      lose_view();
       return;
     }
     sheet().recs.clear();
@@ -410,7 +418,7 @@ struct State {
   // The query window: its records, then 总计.
   void run_query(const Filter& f) {
     if (!has_sheet()) {
-      view = View::unknown;
+      lose_view();
       return;
     }
     query = f;
@@ -419,7 +427,7 @@ struct State {
   // 添加工时 for the given employees; closing the window shows the whole sheet.
   void add_hours(const std::vector<std::string>& employees, const Hours& h) {
     if (!has_sheet()) {
-      view = View::unknown;
+      lose_view();
       return;
     }
     apply_hours(sheet(), employees, h);
@@ -440,7 +448,7 @@ struct State {
     if (has_sheet())
       requery();
     else
-      view = View::unknown;
+      lose_view();
   }
   // 新建考勤表 in the current file: a taken name changes nothing.
   void new_sheet(const std::string& name) {
@@ -457,12 +465,13 @@ struct State {
   }
   void close_database() {
     open = false;
-    view = View::unknown;
+    lose_view();
   }
   // 表格 → 打开: the saved texts as a free table (not followed when they were not known).
   void open_grid_file(const std::optional<std::vector<std::vector<std::string>>>& saved) {
-    view = saved ? View::fixed : View::unknown;
-    if (saved) fixed = *saved;
+    if (!saved) return lose_view();
+    view = View::fixed;
+    fixed = *saved;
   }
   // The rows the grid shows from row 1; none when the model does not follow the grid.
   std::optional<std::vector<std::vector<std::string>>> shown() {
