@@ -416,12 +416,13 @@ struct State {
     show_all();
   }
   // The query window: its records, then 总计.
+  // It becomes the current query also when it cannot run.
   void run_query(const Filter& f) {
+    query = f;
     if (!has_sheet()) {
       lose_view();
       return;
     }
-    query = f;
     show(query, true);
   }
   // 添加工时 for the given employees; closing the window shows the whole sheet.
