@@ -196,6 +196,7 @@ TEST_F(MainWindowRecords, EveryPathThatShowsTheSheetAfterAWageResultBindsItAgain
         DeleteRecordsWindow* deletion = live_window<DeleteRecordsWindow>();
         ASSERT_NE(deletion, nullptr);
         deletion->name_combo->setEditText(QStringLiteral("没有这个人"));
+        responder.answer_message(kButtonOk);  // 已删除 0 条记录。
         QTest::mouseClick(deletion->delete_button, Qt::LeftButton);
         deletion->close();
         testing::flush_closed_windows();
@@ -205,6 +206,7 @@ TEST_F(MainWindowRecords, EveryPathThatShowsTheSheetAfterAWageResultBindsItAgain
         RestoreBackupWindow* restore = live_window<RestoreBackupWindow>();
         ASSERT_NE(restore, nullptr);
         restore->manual_backup_radio->setChecked(true);
+        responder.answer_message(kButtonOk);  // the restore names its backup
         QTest::mouseClick(restore->restore_button, Qt::LeftButton);
         restore->close();
         testing::flush_closed_windows();

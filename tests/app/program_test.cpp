@@ -122,7 +122,7 @@ class StartUp : public ::testing::Test {
 
 TEST_F(StartUp, DefaultDatabaseWithoutSettingsFile) {
   ASSERT_TRUE(make_sheet(default_db, "pw", "一月", {Record{"张三"}}));
-  responder.answer_window(log_in("pw"));
+  responder.answer_window(log_in("pw")).answer_message(kButtonOk);
   MainWindow* w = start();
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->isVisible());
@@ -144,7 +144,7 @@ TEST_F(StartUp, AMonthPastTheLastRowIsShownInPartWithAWarning) {
   ASSERT_TRUE(testing::add_numbered_records(default_db, "pw", "一月", 45));
   set("dangqianbiao", "一月");
   context.main_grid.set_max_rows(40);
-  responder.answer_window(log_in("pw"));
+  responder.answer_window(log_in("pw")).answer_message(kButtonOk);
   ASSERT_NE(start(), nullptr);
   EXPECT_EQ(cell(39, 1), "员工39");
   const std::vector<ModalRequest> boxes = responder.shown(ModalKind::message_box);
@@ -166,6 +166,7 @@ TEST_F(StartUp, StoredSkinNumberReachesTheSkinCall) {
     skin_engine() = {};
     if (c.pifu) set("pifu", *c.pifu);
     set("dangqianku", folder.file("missing.mdb"));
+    responder.close_window();
     EXPECT_EQ(start(), nullptr) << "the cancelled new-sheet window ends start-up";
     EXPECT_EQ(qApp->styleSheet(), c.skin ? skin_style(c.skin) : QString())
         << c.pifu.value_or("(missing)");
@@ -180,7 +181,7 @@ TEST_F(StartUp, StoredGridAppearanceIsAppliedAfterTheDatabaseOpens) {
   ini_write(ini, "jiemian", "xiankuan", "3");
   ini_write(ini, "jiemian", "hbt", "假");
   const std::int32_t background = context.main_grid.background_colour();
-  responder.answer_window(log_in("pw"));
+  responder.answer_window(log_in("pw")).answer_message(kButtonOk);  // no sheet chosen yet
   ASSERT_NE(start(), nullptr);
   EXPECT_EQ(context.main_grid.line_colour(), 255);
   EXPECT_EQ(context.main_grid.background_colour(), background);
@@ -274,9 +275,11 @@ TEST_F(StartUp, WrongLoginPasswordShowsTheOpenFailureAndAsksAgain) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(write_remembered_password(ini, "lumosj", "pw"));
     for (const QString& typed : c.typed) responder.answer_window(log_in(typed, true));
+    if (!c.opens) responder.close_window();
+    const std::size_t failures = c.typed.size() - (c.opens ? 1 : 0);
+    for (std::size_t i = 0; i < failures; ++i) responder.answer_message(kButtonOk);
     MainWindow* w = start();
     ASSERT_NE(w, nullptr);
-    const std::size_t failures = c.typed.size() - (c.opens ? 1 : 0);
     EXPECT_EQ(responder.messages(),
               QStringList(static_cast<int>(failures), QStringLiteral("打开考勤数据库失败")));
     EXPECT_EQ(responder.shown(ModalKind::message_box).at(0).icon, kIconWarning);
@@ -300,7 +303,7 @@ TEST_F(StartUp, ARememberedSheetTheDatabaseLacksIsNamedAndTheSheetsAreOffered) {
   ASSERT_TRUE(make_sheet(default_db, "pw", "二月"));
   set("dangqianbiao", "二厂一月");
   ini_write(ini, "jiemian", "hbt", "假");
-  responder.answer_window(log_in("pw"));
+  responder.answer_window(log_in("pw")).answer_message(kButtonOk);
   MainWindow* w = start();
   ASSERT_NE(w, nullptr);
   EXPECT_FALSE(has_unsaved_free_table_edits(context)) << "the stored appearance is no edit";
@@ -434,7 +437,7 @@ TEST_F(StartUp, TheUpdateCheckRunsInTheSessionTheProgramHandsIn) {
   std::filesystem::permissions(
       config, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   ASSERT_TRUE(make_sheet(default_db, "pw", "一月"));
-  responder.answer_window(log_in("pw"));
+  responder.answer_window(log_in("pw")).answer_message(kButtonOk);  // no sheet chosen yet
   ASSERT_NE(start(), nullptr);
   EXPECT_TRUE(testing::wait_until(
       [&] { return program_update_session->offer().newest_version == "1.2.0.0"; }));
@@ -465,6 +468,7 @@ TEST_F(Running, AFailedOpenKeepsTheDatabaseInUse) {
     SCOPED_TRACE(builtin_matches);
     context.builtin_database_password = builtin_matches ? "pw" : "not it";
     responder.answer_file(QString::fromStdString(other)).answer_window(log_in("wrong", true));
+    responder.answer_message(kButtonOk);
     window->on_main_menu_open_database_chosen();
     EXPECT_EQ(responder.messages(), QStringList{QStringLiteral("打开失败")});
     ASSERT_TRUE(context.attendance_db.is_open());
@@ -503,9 +507,10 @@ TEST_F(Running, OpeningAnotherDatabaseBindsItsFirstTableForThisRunOnly) {
   EXPECT_EQ(read_remembered_password(ini, "other"), "right");
 
   // Cancelled at the file dialog or at the login: nothing changes.
+  responder.answer_file(QString());
   window->on_main_menu_open_database_chosen();
   EXPECT_TRUE(context.attendance_db.is_open());
-  responder.answer_file(QString::fromStdString(default_db));
+  responder.answer_file(QString::fromStdString(default_db)).close_window();
   window->on_main_menu_open_database_chosen();
   EXPECT_TRUE(context.attendance_db.is_open());
   EXPECT_EQ(context.attendance_db.open_path(), other);
@@ -521,6 +526,7 @@ TEST_F(Running, NewSheetInAnExistingFileRetriesAfterADuplicateName) {
         w.table_name_box->setText(QStringLiteral("二月"));
         w.ok_button->click();
       }));
+  responder.answer_message(kButtonOk);
   window->on_main_toolbar_button_clicked(kToolbarNewSheet);
   EXPECT_EQ(responder.messages(),
             QStringList{QStringLiteral("输入的考勤表名已经存在，请重新输入！")});
@@ -565,7 +571,7 @@ TEST_F(Running, ANewSheetThatCannotBeMadeChangesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     responder.clear_shown();
-    responder.answer_window(new_sheet(c.path, c.name, c.password));
+    responder.answer_window(new_sheet(c.path, c.name, c.password)).answer_message(kButtonOk);
     window->on_main_menu_new_sheet_chosen();
     EXPECT_EQ(responder.messages(), QStringList{QStringLiteral("创建新数据库失败！")});
     ASSERT_EQ(responder.shown(ModalKind::message_box).size(), 1u);
@@ -616,7 +622,8 @@ TEST_F(Running, NewSheetNamesTheLayerCannotMakeAreRefused) {
   for (const std::string name :
        {"sqlite_表", "SQLITE_x", own_index.c_str(), "vn!自己的", "VN_NAME_INDEX_旧"}) {
     SCOPED_TRACE(name);
-    responder.answer_window(new_sheet(default_db, QString::fromStdString(name), "pw"));
+    responder.answer_window(new_sheet(default_db, QString::fromStdString(name), "pw"))
+        .answer_message(kButtonOk);
     window->on_main_menu_new_sheet_chosen();
     EXPECT_EQ(responder.messages(), QStringList{QStringLiteral("创建新数据库失败！")});
     ASSERT_EQ(responder.shown(ModalKind::message_box).size(), 1u);
@@ -635,7 +642,8 @@ TEST_F(Running, NewSheetNamesTheLayerCannotMakeAreRefused) {
 
 TEST_F(Running, NewDatabaseInAMissingFolderFailsAndLeavesNoFile) {
   const std::string path = folder.file("no/such/folder/x.mdb");
-  responder.answer_window(new_sheet(path, QStringLiteral("表"), QStringLiteral("p")));
+  responder.answer_window(new_sheet(path, QStringLiteral("表"), QStringLiteral("p")))
+      .answer_message(kButtonOk);
   window->on_main_menu_new_sheet_chosen();
   EXPECT_EQ(responder.messages(), QStringList{QStringLiteral("创建新数据库失败！")});
   EXPECT_EQ(responder.shown(ModalKind::message_box).at(0).icon, kIconError);
@@ -655,6 +663,7 @@ TEST_F(Running, ANewSheetTakesTheLayoutsRowsWhateverTheGridHeld) {
 }
 
 TEST_F(Running, CancellingTheNewSheetWindowChangesNothing) {
+  responder.close_window();
   window->on_main_menu_new_sheet_chosen();
   EXPECT_EQ(responder.shown(ModalKind::window).size(), 1u);
   EXPECT_EQ(context.current_database_path, default_db);
@@ -889,7 +898,7 @@ TEST_F(Running, PrintAndExportHandTheMainGridOut) {
 
   load_embedded_zip_library();
   const std::string book = folder.file("grid.xlsx");
-  responder.answer_file(QString::fromStdString(book));
+  responder.answer_file(QString::fromStdString(book)).answer_message(kButtonOk);
   window->on_main_menu_export_data_chosen();
   EXPECT_EQ(responder.messages().value(0), QStringLiteral("导出成功"));
   EXPECT_GT(std::filesystem::file_size(book), 0u);
@@ -897,6 +906,7 @@ TEST_F(Running, PrintAndExportHandTheMainGridOut) {
 
 TEST_F(Running, OpenSheetNeedsADatabaseFile) {
   context.current_database_path = folder.file("none.mdb");
+  responder.answer_message(kButtonOk);
   window->on_main_menu_open_sheet_chosen();
   EXPECT_EQ(responder.messages(),
             QStringList{QStringLiteral("没有可打开的考勤！请新建后再操作。")});
@@ -913,6 +923,7 @@ TEST_F(Running, TableMenuEditsTheRecordsOrTheFreeTable) {
   RecordSet rs = context.attendance_db.db_query("select [正班工时] from [一月]");
   EXPECT_EQ(context.attendance_db.field(rs, 1).to_double(), expected);
   const int rows = context.main_grid.rows();
+  responder.answer_message(kButtonOk);
   window->on_main_menu_add_row_chosen();
   EXPECT_EQ(responder.messages().value(0),
             QStringLiteral("数据库打开状态不能进行此操作！请先关闭数据库。"));
@@ -927,7 +938,8 @@ TEST_F(Running, TableMenuEditsTheRecordsOrTheFreeTable) {
   responder.answer_file(QString::fromStdString(file));
   window->on_main_menu_save_grid_file_chosen();
   context.main_grid.set_cell_text(1, 1, "changed");
-  responder.answer_file(QString::fromStdString(file));
+  // 否 to saving the change first: the file replaces it.
+  responder.answer_file(QString::fromStdString(file)).answer_message(kButtonNo);
   window->on_main_menu_open_grid_file_chosen();
   EXPECT_EQ(cell(1, 1), "张三");
   EXPECT_EQ(context.main_grid.rows(), rows + 1);
@@ -1004,7 +1016,7 @@ TEST_F(Running, OpeningAnotherSheetOrGridFileOverUnsavedEditsAsksFirst) {
 
 TEST_F(Running, DatabaseMenuSavesACopyAndOpensTheRestoreWindow) {
   const std::string copy = folder.file("copy.mdb");
-  responder.answer_file(QString::fromStdString(copy));
+  responder.answer_file(QString::fromStdString(copy)).answer_message(kButtonOk);
   window->on_main_menu_save_database_as_chosen();
   EXPECT_EQ(responder.messages().value(0), QStringLiteral("保存成功"));
   AttendanceDb other;

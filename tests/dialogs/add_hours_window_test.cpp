@@ -67,6 +67,11 @@ void answer_choice(ModalResponder& responder, int button, QStringList* seen = nu
   });
 }
 
+// 确定 on the question a press of 添加 or 修改 asks first.
+void confirm(ModalResponder& responder) { answer_choice(responder, 1); }
+// 确定 on the "添加成功" an addition that succeeded shows.
+void acknowledge_added(ModalResponder& responder) { answer_choice(responder, 1); }
+
 class AddHoursWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -240,6 +245,7 @@ TEST_F(AddHoursWindowTest, EnterTotalsTheTimeRangesAndIsSwallowed) {
 
   window->leave_box->setText("30");
   window->leave_periods_box->setPlainText("8:00-9:00;x-10:00");
+  responder.answer_message(kButtonOk);
   press_enter(window->leave_periods_box);
   ASSERT_EQ(responder.messages(), QStringList({"时间格式错误"}));
   EXPECT_EQ(responder.shown()[0].icon, kIconError);
@@ -346,6 +352,11 @@ TEST_F(AddHoursWindowTest, AllEmployeesOnANewDateGetRecordsLessTheExcluded) {
     ASSERT_TRUE(sheet.db.db_execute(
         "delete from " + bracketed_identifier(kSheet) + " where [日期] = ?", {kDate}));
     ModalResponder responder;
+    confirm(responder);
+    if (c.added.isEmpty())
+      responder.answer_message(kButtonOk);  // nobody to add: the failure
+    else
+      acknowledge_added(responder);
     window->excluded_box->setText(c.excluded);
     window->add_button->click();
     EXPECT_EQ(names_on_date(), c.added) << c.excluded;
@@ -365,12 +376,16 @@ TEST_F(AddHoursWindowTest, EveryListedEmployeeIsUpdatedOrGivenARecord) {
   window->regular_hours_box->setText("8");
   ModalResponder responder;
 
+  confirm(responder);
+  acknowledge_added(responder);
   window->add_button->click();
   EXPECT_EQ(sheet.value("张三", "正班工时"), "9");
   EXPECT_EQ(sheet.value("李四", "正班工时"), "8") << "a listed employee without a record gets one";
   EXPECT_EQ(sheet.value("赵六", "正班工时"), "1") << "an employee not listed is not touched";
 
   window->excluded_box->setText("王五");
+  confirm(responder);
+  acknowledge_added(responder);
   window->add_button->click();
   EXPECT_EQ(sheet.value("张三", "正班工时"), "17");
   EXPECT_EQ(sheet.value("李四", "正班工时"), "16");
@@ -386,6 +401,10 @@ TEST_F(AddHoursWindowTest, AddingSumsAndAppendsRangesWhileModifyingOverwrites) {
   ModalResponder responder;
   window->regular_hours_box->setText("8");
   window->overtime_periods_box->setPlainText("18:00-20:00");
+  for (int run = 0; run < 2; ++run) {
+    confirm(responder);
+    acknowledge_added(responder);
+  }
   window->add_button->click();
   window->overtime_periods_box->clear();
   window->add_button->click();
@@ -395,12 +414,16 @@ TEST_F(AddHoursWindowTest, AddingSumsAndAppendsRangesWhileModifyingOverwrites) {
 
   window->leave_periods_box->setPlainText("12:00-13:00");
   window->leave_box->setText("60");
+  confirm(responder);
+  acknowledge_added(responder);
   window->add_button->click();
   EXPECT_EQ(sheet.value("张三", "请假时间"), "12:00-13:00");
   EXPECT_EQ(sheet.value("张三", "请假时长"), "60");
   EXPECT_EQ(window->leave_periods_box->toPlainText(), "") << "emptied after each run";
 
   window->pieces_box->setText("3");
+  confirm(responder);
+  responder.answer_message(kButtonOk);
   window->modify_button->click();
   EXPECT_EQ(sheet.value("张三", "正班工时"), "8");
   EXPECT_EQ(sheet.value("张三", "件数"), "3");
@@ -422,17 +445,25 @@ TEST_F(AddHoursWindowTest, ANamedEmployeeIsListedAfterAddingOnly) {
   window->regular_hours_box->clear();
   window->pieces_box->setText("3");
 
+  confirm(responder);
+  responder.answer_message(kButtonOk);
   window->add_button->click();
   EXPECT_EQ(responder.messages(), QStringList({"请输入要添加工时的员工姓名"}));
   EXPECT_EQ(responder.shown(ModalKind::message_box)[0].icon, kIconNone);
   EXPECT_EQ(window->pieces_box->text(), "3") << "the boxes keep their texts";
 
   window->named_employee_box->setText("孙七");
+  confirm(responder);
+  responder.answer_message(kButtonOk);
   window->modify_button->click();
   EXPECT_EQ(sheet.value("孙七", "正班工时"), "0") << "an empty box gives 0 here";
   EXPECT_EQ(list_items(window->employee_list), QStringList({"张三"}));
 
   window->named_employee_box->setText("赵六");
+  for (int run = 0; run < 2; ++run) {
+    confirm(responder);
+    acknowledge_added(responder);
+  }
   window->add_button->click();
   window->add_button->click();
   EXPECT_EQ(names_on_date(), QStringList({"孙七", "赵六"}));
@@ -448,11 +479,15 @@ TEST_F(AddHoursWindowTest, SelectedEmployeesAreUpdatedOrGetANewRecord) {
   ModalResponder responder;
   window->selected_radio->click();
   window->regular_hours_box->setText("2");
+  confirm(responder);
+  responder.answer_message(kButtonOk);
   window->add_button->click();
   EXPECT_EQ(responder.messages(), QStringList({"添加失败！原因可能是数据填写错误。"}))
       << "nothing selected";
 
   select({"张三", "王五"});
+  confirm(responder);
+  acknowledge_added(responder);
   window->add_button->click();
   EXPECT_EQ(sheet.value("张三", "正班工时"), "3");
   EXPECT_EQ(sheet.value("李四", "正班工时"), "1");
@@ -476,16 +511,22 @@ TEST_F(AddHoursWindowTest, NamesThatDifferOnlyInCaseGetTheHoursOnce) {
   };
 
   window->excluded_box->setText("tom");
+  confirm(responder);
+  acknowledge_added(responder);
   window->add_button->click();
   EXPECT_EQ(regular_hours(), QStringList({"1", "1", "9"}));
 
   window->selected_radio->click();
   select({"Tom", "tom", "李四"});
+  confirm(responder);
+  acknowledge_added(responder);
   window->add_button->click();
   EXPECT_EQ(regular_hours(), QStringList({"9", "9", "17"}));
 
   window->named_radio->click();
   window->named_employee_box->setText("TOM");
+  confirm(responder);
+  responder.answer_message(kButtonOk);
   window->modify_button->click();
   EXPECT_EQ(regular_hours(), QStringList({"8", "8", "17"}));
   EXPECT_EQ(responder.messages(), QStringList({"修改成功"}));
@@ -497,6 +538,8 @@ TEST_F(AddHoursWindowTest, ANamedEmployeeUnderAnotherSpellingIsNotListedAgain) {
   ModalResponder responder;
   window->named_radio->click();
   window->named_employee_box->setText("TOM");
+  confirm(responder);
+  acknowledge_added(responder);
   window->add_button->click();
   EXPECT_EQ(names_on_date(), QStringList({"TOM"}));
   EXPECT_EQ(list_items(window->employee_list), QStringList({"Tom"}));
@@ -514,6 +557,8 @@ TEST_F(AddHoursWindowTest, AnEmptyBoxIsZeroAndABoxWithoutANumberIsNamedAndKept) 
   window->pieces_box->clear();
   window->leave_box->setText("5");
   window->leave_periods_box->setPlainText("12:00-13:00");
+  confirm(responder);
+  acknowledge_added(responder);
   window->add_button->click();
   EXPECT_TRUE(responder.messages().isEmpty());
   EXPECT_EQ(sheet.value("张三", "正班工时"), "0");
@@ -528,6 +573,8 @@ TEST_F(AddHoursWindowTest, AnEmptyBoxIsZeroAndABoxWithoutANumberIsNamedAndKept) 
   window->pieces_box->setText("4");
   window->leave_box->setText("2");
   window->leave_periods_box->setPlainText("08:00-09:00");
+  confirm(responder);
+  responder.answer_message(kButtonOk);
   window->modify_button->click();
   QString absence_label = window->findChild<QLabel*>(QStringLiteral("标签6"))->text();
   absence_label.chop(1);  // its colon
@@ -552,12 +599,18 @@ TEST_F(AddHoursWindowTest, NamesStoredWithBlanksAreListedAndReachedOnce) {
   EXPECT_EQ(list_items(window->employee_list), QStringList({"周杰", "李四"}));
   ModalResponder responder;
   window->regular_hours_box->setText("2");
+  confirm(responder);
+  acknowledge_added(responder);
   window->add_button->click();
   EXPECT_EQ(sheet.records().size(), 4u) << "周杰's record of the date takes the hours";
   EXPECT_EQ(sheet.records()[0].regular, "3");
   EXPECT_EQ(sheet.value("李四", "正班工时"), "2");
 
   window->named_radio->click();
+  confirm(responder);
+  acknowledge_added(responder);  // " 周杰　"
+  confirm(responder);
+  responder.answer_message(kButtonOk);  // "孙七\n助理", refused
   for (const QString& typed : {QStringLiteral(" 周杰\u3000"), QStringLiteral("孙七\n助理")}) {
     window->named_employee_box->setText(typed);
     window->add_button->click();
@@ -584,7 +637,8 @@ TEST_F(AddHoursWindowTest, TheConfirmationAndTheNoticeCanBeSwitchedOff) {
   answer_choice(responder, 1, &seen);  // the confirmation
   answer_choice(responder, 3, &seen);  // "不再提醒" on the notice
   window->add_button->click();
-  answer_choice(responder, 3, &seen);  // "不再提醒" on the confirmation also confirms
+  answer_choice(responder, 3, &seen);   // "不再提醒" on the confirmation also confirms
+  responder.answer_message(kButtonOk);  // 修改成功
   window->modify_button->click();
   window->add_button->click();
   EXPECT_EQ(seen, QStringList({"信息|确定添加吗？|不再提醒", "信息|确定添加吗？|不再提醒",
@@ -598,6 +652,7 @@ TEST_F(AddHoursWindowTest, TheConfirmationAndTheNoticeCanBeSwitchedOff) {
   close_window();
   open();
   window->regular_hours_box->setText("3");
+  responder.answer_message(kButtonOk);  // 修改成功
   window->modify_button->click();
   window->add_button->click();
   EXPECT_EQ(seen.size(), 4);

@@ -109,6 +109,7 @@ TEST_F(AddRecord, EnterAddsFromTheNameBoxAndTheFourRoutedBoxesOnly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.box->objectName().toStdString());
     responder.clear_shown();
+    if (c.adds) responder.answer_message(kButtonOk);
     QTest::keyClick(c.box, Qt::Key_Return);  // with the name empty: the add's first check
     EXPECT_EQ(responder.messages(),
               c.adds ? QStringList{QStringLiteral("请输入员工姓名")} : QStringList{});
@@ -120,6 +121,7 @@ TEST_F(AddRecord, EnterAddsFromTheNameBoxAndTheFourRoutedBoxesOnly) {
   QApplication::setActiveWindow(w);
   for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
     responder.clear_shown();
+    responder.answer_message(kButtonOk);
     w->add_button->setFocus();
     ASSERT_TRUE(w->add_button->hasFocus());
     QTest::keyClick(w->add_button, key);
@@ -162,6 +164,7 @@ TEST_F(AddRecord, AddsTheTypedRecordToTheFileAndTheGrid) {
   EXPECT_EQ(w->focusWidget(), w->name_box);
   EXPECT_EQ(w->name_box->selectedText(), QStringLiteral("张三"));
   EXPECT_EQ(w->pieces_box->text(), QStringLiteral("12"));
+  responder.answer_message(kButtonOk);
   QTest::keyClick(w->name_box, Qt::Key_Return);
   EXPECT_EQ(responder.messages(), QStringList{QStringLiteral("为此姓名的员工已经添加过")});
   EXPECT_EQ(column("ID").size(), 2u);
@@ -197,6 +200,7 @@ TEST_F(AddRecord, LeadingZerosAndBlanksAroundTheNameAreNotStored) {
 
   for (const QString& name : {QStringLiteral(" 　 "), QStringLiteral("孙七\n助理")}) {
     responder.clear_shown();
+    responder.answer_message(kButtonOk);
     w->name_box->setText(name);
     w->add_button->click();
     EXPECT_EQ(responder.messages().size(), 1);
@@ -212,6 +216,7 @@ TEST_F(AddRecord, ABoxThatIsNoNumberFailsTheAddition) {
   w->name_box->setText(QStringLiteral("张三"));
   for (const QString& text : {QString(), QStringLiteral("八")}) {
     responder.clear_shown();
+    responder.answer_message(kButtonOk);
     w->late_box->setText(text);
     w->add_button->click();
     EXPECT_EQ(responder.messages(), QStringList{QStringLiteral("添加失败")});
@@ -226,6 +231,7 @@ TEST_F(AddRecord, RecordCommandsAskAndTellThroughMessageBoxes) {
   open_sheet({{"张三"}});
   testing::enter_mode(context, 1);
   ModalPrompts prompts;
+  responder.answer_message(kButtonOk);
   add_blank_record(context, prompts);
   ASSERT_EQ(responder.shown().size(), 1u);
   EXPECT_EQ(responder.shown()[0].text, QStringLiteral("请打开考勤表后再执行此操作。"));

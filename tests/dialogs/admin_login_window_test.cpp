@@ -170,6 +170,7 @@ TEST_F(LoginWindows, NewSheetWindowOpensWithThePathAndRememberedPassword) {
     w.table_name_box->setText("新表");
     w.ok_button->click();
   }));
+  responder.answer_message(kButtonOk);
   responder.answer_file(QString::fromStdString(folder.file("浏览.mdb")));
   const std::optional<NewSheetAnswer> result = ask_new_sheet(nullptr, context);
   ASSERT_EQ(responder.messages(), QStringList{QStringLiteral("请输入新表名")});

@@ -102,6 +102,7 @@ TEST_F(ChoiceBoxWindowTest, ClosingWithoutAButtonReturnsZeroAfterAnEarlierAnswer
   answer(responder, 3);
   answer(responder, 0);
   answer(responder, -1);
+  responder.answer_window([](QWidget*) {});  // presses nothing and leaves it open
   EXPECT_EQ(show_choice_box("a", "", 3), 3);
   EXPECT_EQ(show_choice_box("a", "", 3), 0);
   EXPECT_EQ(show_choice_box("a", "", 3), 0) << "Escape";

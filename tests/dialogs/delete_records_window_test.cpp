@@ -33,13 +33,14 @@ TEST_F(DeleteRecords, OpensOnTheCurrentYearAndDeletesItAtOnce) {
 
   // The year's two records go only after a Yes to the question that counts them.
   const QString question = QStringLiteral("将删除 2 条记录，确定吗？");
+  responder.answer_message(kButtonNo);
   w->delete_button->click();
   EXPECT_EQ(responder.messages(), QStringList{question});
   EXPECT_TRUE(responder.shown().front().yes_no);
   EXPECT_EQ(column("ID").size(), 3u) << "answered No";
 
   responder.clear_shown();
-  responder.answer_message(kButtonYes);
+  responder.answer_message(kButtonYes).answer_message(kButtonOk);
   w->delete_button->click();
   EXPECT_EQ(responder.messages(), (QStringList{question, QStringLiteral("已删除 2 条记录。")}));
   EXPECT_EQ(column("日期"), std::vector<std::string>{"2023年5月3日"});
@@ -48,6 +49,7 @@ TEST_F(DeleteRecords, OpensOnTheCurrentYearAndDeletesItAtOnce) {
 
   responder.clear_shown();
   w->year_combo->setCurrentText(QString());
+  responder.answer_message(kButtonOk);
   w->delete_button->click();
   EXPECT_TRUE(column("ID").empty()) << "every box empty: the whole sheet, one record, no question";
   EXPECT_EQ(responder.messages(), QStringList{QStringLiteral("已删除 1 条记录。")});
@@ -58,13 +60,14 @@ TEST_F(DeleteRecords, NameAndDatePartsNarrowTheDeletion) {
   w->name_combo->setCurrentText(QStringLiteral(" 张三　"));  // blanks around it dropped
   w->year_combo->setCurrentText(QString());
   w->day_combo->setCurrentText(QStringLiteral("3"));
-  responder.answer_message(kButtonYes);
+  responder.answer_message(kButtonYes).answer_message(kButtonOk);
   w->delete_button->click();
   EXPECT_EQ(column("姓名"), std::vector<std::string>{"李四"});
   responder.clear_shown();
 
   w->name_combo->setCurrentText(QString());
   w->month_combo->setCurrentText(QStringLiteral("六"));
+  responder.answer_message(kButtonOk);
   w->delete_button->click();
   EXPECT_EQ(responder.messages(), QStringList{QStringLiteral("删除失败")});
   EXPECT_EQ(responder.shown().front().icon, kIconWarning);

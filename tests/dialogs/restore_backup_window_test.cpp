@@ -56,6 +56,11 @@ class RestoreBackupWindowTest : public testing::BackupFixture {
     return out;
   }
 
+  // OK on each of the next `count` notices.
+  void acknowledge(int count) {
+    for (int i = 0; i < count; ++i) responder.answer_message(kButtonOk);
+  }
+
   ModalResponder responder;
 };
 
@@ -94,6 +99,7 @@ TEST_F(RestoreBackupWindowTest, MissingBackupNamesTheChosenOneAndChangesNothing)
   make_database(current, {"张三"});
   open_current(current);
   RestoreBackupWindow& w = window();
+  acknowledge(4);
   // Pressed right after opening, the start-up backup is the one asked for.
   w.restore_button->click();
   const struct {
@@ -124,6 +130,7 @@ TEST_F(RestoreBackupWindowTest, BackupThenRestoreBringsTheDefaultFileBackAndSays
   make_database(default_file(), {"张三"});
   open_current(default_file());
   RestoreBackupWindow& w = window();
+  acknowledge(2);
   w.backup_button->click();
   clock.set(DateTimeParts{2027, 1, 3, 11, 0, 0});
   add_record("备份以后");
@@ -165,6 +172,7 @@ TEST_F(RestoreBackupWindowTest, FailuresAreReportedAndKeepTheEarlierFiles) {
   make_database(default_file(), {"默认"});
   const std::string default_bytes = read_bytes(default_file());
   RestoreBackupWindow& w = window();
+  acknowledge(3);
 
   context.current_database_path = program_file("不存在.mdb");
   w.backup_button->click();
@@ -220,6 +228,7 @@ TEST_F(RestoreBackupWindowTest, ABackupNoKnownPasswordOpensAsksForItsPasswordFir
     ASSERT_TRUE(write_remembered_password(context.settings_path, "lumosj", "记住的"));
     open_current(default_file());
     responder.clear_shown();
+    acknowledge(2);  // what no known password opens, then the outcome
     std::string login_file;
     bool replaced_while_asking = true;
     responder.answer_window(testing::drive<AdminLoginWindow>([&](AdminLoginWindow& w) {
@@ -266,6 +275,7 @@ TEST_F(RestoreBackupWindowTest, ADamagedBackupIsRefusedWithoutAskingForAPassword
   open_current(default_file());
   RestoreBackupWindow& w = window();
   w.yesterday_backup_radio->click();
+  acknowledge(1);
   w.restore_button->click();
 
   EXPECT_EQ(messages(), (std::vector<Shown>{{"所选备份已损坏，考勤数据库没有还原", kIconWarning}}));
@@ -284,6 +294,7 @@ TEST_F(RestoreBackupWindowTest, SaveAsAsksForATargetAndReportsTheCopy) {
   responder.answer_file("")
       .answer_file(QString::fromStdString(chosen))
       .answer_file(QString::fromStdString(program_file("无此目录/另存.mdb")));
+  acknowledge(2);
   for (int i = 0; i < 3; ++i) save_database_as_chosen(context, nullptr);
 
   const std::vector<ModalRequest> dialogs = responder.shown(ModalKind::file_dialog);

@@ -97,6 +97,7 @@ TEST_F(CellArithmetic, NoValueOrNoCursorChangesNothing) {
     const Rows before = grid_rows(grid());
     responder.clear_shown();
     c.typed ? responder.answer_input(QString::fromStdString(*c.typed)) : responder.cancel_input();
+    answer_notices(responder, c.messages);
     apply_value_to_selected_cells(context, kArithmeticAdd, prompts);
     EXPECT_EQ(shown(), c.messages);
     EXPECT_EQ(grid_rows(grid()), before);
@@ -198,6 +199,7 @@ TEST_F(CellArithmetic, ColumnArithmeticRefusesWhileBoundAndForFewerThanThreeColu
     testing::enter_mode(context, c.free_mode);
     const Rows before = grid_rows(grid());
     responder.clear_shown();
+    answer_notices(responder, c.messages);
     column_arithmetic(context, kArithmeticAdd, prompts);
     EXPECT_EQ(shown(), c.messages);
     EXPECT_EQ(grid_rows(grid()), before);

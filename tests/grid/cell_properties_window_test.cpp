@@ -55,6 +55,7 @@ class CellPropertiesWindowTest : public ::testing::Test {
 TEST_F(CellPropertiesWindowTest, WithoutACursorCellOnlyAMessageIsShown) {
   grid_.clear_cursor();
   ModalResponder responder;
+  responder.answer_message(kButtonOk);
   EXPECT_EQ(open(), nullptr);
   ASSERT_EQ(responder.shown().size(), 1u);
   EXPECT_EQ(responder.shown()[0].text, "请选择要操作的单元格");

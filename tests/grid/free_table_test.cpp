@@ -64,6 +64,7 @@ TEST_F(FreeTable, StructuralCommandsRefuseWhileASheetIsBound) {
   for (const auto& [name, run] : commands) {
     SCOPED_TRACE(name);
     responder.clear_shown();
+    responder.answer_message(kButtonOk);
     run();
     EXPECT_EQ(responder.shown().size(), 1u) << "nothing asked after the refusal";
     EXPECT_EQ(shown(), std::vector<Shown>{notice(kBoundSheetRefusal, kIconWarning)});
@@ -172,6 +173,7 @@ TEST_F(FreeTable, DeletingTakesTheCursorRowOrColumnAtOnceAndNumbersStay) {
 
   grid().clear_cursor();
   const Rows before = grid_rows(grid());
+  responder.answer_message(kButtonOk).answer_message(kButtonOk);
   delete_cursor_row(context, prompts);
   delete_cursor_column(context, prompts);
   EXPECT_EQ(shown(), (std::vector<Shown>{notice("请选择要删除的行", kIconNone),
@@ -223,6 +225,7 @@ TEST_F(FreeTable, MergingNeedsAtLeastTwoSelectedCells) {
                            c.selection->last_column);
     }
     responder.clear_shown();
+    if (!c.merged) responder.answer_message(kButtonOk);
     merge_selected_cells(context, prompts);
     if (c.merged) {
       EXPECT_TRUE(shown().empty());
@@ -346,7 +349,8 @@ TEST_F(GridFiles, CancelOrAnUnreadableFileChangesNothingButTheMode) {
 }
 
 TEST_F(GridFiles, ACancelledOrFailedSaveWritesNothingAndSaysNothing) {
-  save_main_grid_file(context, prompts);  // cancelled
+  responder.answer_file(QString());  // cancelled
+  save_main_grid_file(context, prompts);
   responder.answer_file(QString::fromStdString(folder.file("无此文件夹/表格.kqb")));
   save_main_grid_file(context, prompts);
   EXPECT_TRUE(std::filesystem::is_empty(folder.file("")));

@@ -51,10 +51,12 @@ class GridExportTest : public ::testing::Test {
 
   std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
 
-  // Runs the export with the dialog answered by `answer` (empty: cancelled).
+  // Runs the export with the dialog answered by `answer` (empty: cancelled) and its result
+  // acknowledged.
   void run_export(const GridModel& grid, const std::string& answer) {
     responder.clear_shown();
     responder.answer_file(QString::fromStdString(answer));
+    if (!answer.empty()) responder.answer_message(kButtonOk);
     grid_export_data(grid, load_embedded_zip_library(), nullptr);
   }
 
@@ -265,6 +267,7 @@ TEST_F(GridPrintCommandTest, PrintsTheGridOnTheUnitsPrinter) {
   unit.set_output_file(QString());
   if (QPrinterInfo::availablePrinters().isEmpty()) {
     EXPECT_EQ(unit.printer(), nullptr);
+    responder.answer_message(kButtonOk);
     grid_print(grid, unit);
     EXPECT_EQ(responder.messages(), QStringList{QStringLiteral("没有安装打印机，无法打印。")});
     EXPECT_EQ(responder.shown().at(0).icon, kIconWarning);
@@ -359,13 +362,14 @@ TEST_F(GridPrintCommandTest, APreviewOfManyPagesAsksFirst) {
   }
   {
     ModalResponder responder;
-    responder.answer_message(kButtonYes);
+    responder.answer_message(kButtonYes).close_window();
     grid_print_preview(grid, nullptr);
     EXPECT_EQ(responder.shown(ModalKind::window).size(), 1u) << "confirmed: the preview";
   }
   // At the limit it opens without a question.
   while (grid_page_count(grid, page) > kPreviewPagesWithoutAsking) grid.set_rows(grid.rows() - 40);
   ModalResponder responder;
+  responder.close_window();
   grid_print_preview(grid, nullptr);
   EXPECT_TRUE(responder.messages().isEmpty());
   EXPECT_EQ(responder.shown(ModalKind::window).size(), 1u);

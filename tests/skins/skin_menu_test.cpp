@@ -70,6 +70,7 @@ TEST(SkinMenu, StepsWrapAndStoreAsTheItemsDefine) {
     SettingsFolder folder;
     store(folder, step.stored);
     ModalResponder responder;
+    if (step.notice) responder.answer_message(kButtonOk);
 
     if (step.item == Item::previous) {
       choose_previous_skin(folder.path());

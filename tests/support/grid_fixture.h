@@ -59,4 +59,12 @@ inline std::vector<Shown> messages_shown(const ModalResponder& responder) {
 // A message with the default title and an OK button.
 inline Shown notice(const std::string& text, int icon) { return {text, "信息：", icon, false}; }
 
+// Queues OK for each of these notices, for a test that expects them shown.
+inline void answer_notices(ModalResponder& responder, const std::vector<Shown>& notices) {
+  for (const Shown& n : notices) {
+    EXPECT_FALSE(n.yes_no) << "a question needs the answer the test means: " << n.text;
+    responder.answer_message(kButtonOk);
+  }
+}
+
 }  // namespace vn::testing

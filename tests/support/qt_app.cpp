@@ -1,6 +1,7 @@
 // One QApplication for the whole test run, made before the first test and gone before the
 // process's exit handlers run (Qt's input devices must not outlive it). Linked as an object
-// library, so that its registration is never dropped by the linker.
+// library, so that its registration is never dropped by the linker. A modal that a test's
+// ModalResponder has no answer for fails that test.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,6 +9,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+
+#include "platform/ui/modal.h"
 
 namespace {
 
@@ -20,8 +23,14 @@ class QtApplication : public ::testing::Environment {
     if (platform && std::strcmp(platform, "offscreen") == 0)
       setenv("QT_QPA_PLATFORM", "offscreen:configfile=" VN_TEST_SCREEN, 1);
     app_ = std::make_unique<QApplication>(argc_, argv_);
+    vn::set_unanswered_modal_handler([](const vn::ModalRequest& request) {
+      ADD_FAILURE() << "no answer queued for " << vn::describe_modal(request).toStdString();
+    });
   }
-  void TearDown() override { app_.reset(); }
+  void TearDown() override {
+    vn::set_unanswered_modal_handler(nullptr);
+    app_.reset();
+  }
 
  private:
   int argc_ = 1;

@@ -295,6 +295,7 @@ TEST_F(UpdateWindowTest, AnArchiveThatCannotBeUnpackedIsNamedAndTheProgramRunsOn
   responder.answer_window([&](QWidget*) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !responder.messages().isEmpty(); }));
   });
+  responder.answer_message(kButtonOk);
   EXPECT_EQ(run_check(), "2.0.0.1");
   EXPECT_EQ(responder.messages(), QStringList{QStringLiteral("解压文件 new.zip 失败！")});
   EXPECT_FALSE(ended_with.has_value());

@@ -1,5 +1,5 @@
-#include "support/sheet_binding.h"
 #include "wages/wage_computation.h"
+#include "support/sheet_binding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "support/sheet_binding.h"
 #include "wages/wage_window.h"
+#include "support/sheet_binding.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +155,7 @@ TEST_F(WageWindowTest, APieceUnitOfZeroIsRefusedWhenAPriceCounts) {
     window->piece_unit_box->setText(QString::fromUtf8(c.unit));
     window->piece_price_box->setText(QString::fromUtf8(c.price));
     ModalResponder responder;
+    if (c.refused) responder.answer_message(kButtonOk);
     QTest::mouseClick(window->compute_button, Qt::LeftButton);
     if (c.refused) {
       ASSERT_EQ(responder.shown().size(), 1u);
@@ -176,6 +177,7 @@ TEST_F(WageWindowTest, NothingToComputeIsShown) {
   ASSERT_NE(open_window(), nullptr);
   context.main_grid.set_cell_text(1, 1, "kept");
   ModalResponder responder;
+  responder.answer_message(kButtonOk);
   QTest::mouseClick(window->compute_button, Qt::LeftButton);
   ASSERT_EQ(responder.shown().size(), 1u);
   EXPECT_EQ(responder.shown()[0].text, "没有可计算的信息");

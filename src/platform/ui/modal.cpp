@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/ui/edit_box.h"
 #include "platform/ui/gui_thread.h"
@@ -26,6 +28,21 @@ namespace {
 ModalResponderFn& responder() {
   static ModalResponderFn fn;
   return fn;
+}
+
+// The one place the handler of unanswered requests lives (set_unanswered_modal_handler).
+UnansweredModalFn& unanswered_handler() {
+  static UnansweredModalFn fn;
+  return fn;
+}
+
+void report_unanswered(const ModalRequest& request) {
+  if (unanswered_handler()) {
+    unanswered_handler()(request);
+    return;
+  }
+  std::fprintf(stderr, "no answer queued for %s\n", describe_modal(request).toUtf8().constData());
+  std::abort();
 }
 
 QWidget* dialog_parent() {
@@ -292,6 +309,33 @@ ModalResponderFn set_modal_responder(ModalResponderFn fn) {
   return previous;
 }
 
+QString describe_modal(const ModalRequest& request) {
+  const auto quoted = [](const QString& text) { return QStringLiteral("\"%1\"").arg(text); };
+  switch (request.kind) {
+    case ModalKind::message_box:
+      return QStringLiteral("message box %1 titled %2 (buttons %3)")
+          .arg(quoted(request.text), quoted(request.title), request.buttons.join(QLatin1Char('/')));
+    case ModalKind::input_box:
+      return QStringLiteral("input box %1 titled %2")
+          .arg(quoted(request.text), quoted(request.title));
+    case ModalKind::file_dialog:
+      return QStringLiteral("%1 file dialog titled %2 (filter %3)")
+          .arg(request.file_kind == FileDialogKind::save ? QStringLiteral("save")
+                                                         : QStringLiteral("open"),
+               quoted(request.title), quoted(request.filter));
+    case ModalKind::window:
+      return QStringLiteral("modal window %1 titled %2")
+          .arg(quoted(request.object_name), quoted(request.title));
+  }
+  return QString();
+}
+
+UnansweredModalFn set_unanswered_modal_handler(UnansweredModalFn fn) {
+  UnansweredModalFn previous = std::move(unanswered_handler());
+  unanswered_handler() = std::move(fn);
+  return previous;
+}
+
 ModalResponder::ModalResponder() {
   previous_ = set_modal_responder([this](const ModalRequest& r) { return respond(r); });
 }
@@ -323,6 +367,13 @@ ModalResponder& ModalResponder::answer_window(std::function<void(QWidget*)> driv
   return *this;
 }
 
+ModalResponder& ModalResponder::close_window() { return answer_window({}); }
+
+ModalResponder& ModalResponder::decline_the_rest() {
+  decline_unanswered_ = true;
+  return *this;
+}
+
 std::vector<ModalRequest> ModalResponder::shown(ModalKind kind) const {
   std::vector<ModalRequest> out;
   for (const ModalRequest& r : shown_)
@@ -340,12 +391,14 @@ QStringList ModalResponder::messages() const {
 ModalAnswer ModalResponder::respond(const ModalRequest& request) {
   shown_.push_back(request);
   ModalAnswer answer;
+  bool answered = false;
   switch (request.kind) {
     case ModalKind::message_box:
       answer.button = request.yes_no ? kButtonNo : kButtonOk;
       if (!buttons_.empty()) {
         answer.button = buttons_.front();
         buttons_.pop_front();
+        answered = true;
       }
       break;
     case ModalKind::input_box:
@@ -353,6 +406,7 @@ ModalAnswer ModalResponder::respond(const ModalRequest& request) {
         answer.accepted = inputs_.front().has_value();
         answer.text = inputs_.front().value_or(QString());
         inputs_.pop_front();
+        answered = true;
       }
       break;
     case ModalKind::file_dialog:
@@ -360,16 +414,19 @@ ModalAnswer ModalResponder::respond(const ModalRequest& request) {
         answer.text = files_.front();
         answer.accepted = !answer.text.isEmpty();
         files_.pop_front();
+        answered = true;
       }
       break;
     case ModalKind::window:
       if (!windows_.empty() && request.window) {
         auto drive = std::move(windows_.front());
         windows_.pop_front();
+        answered = true;
         if (drive) drive(request.window);
       }
       break;
   }
+  if (!answered && !decline_unanswered_) report_unanswered(request);
   return answer;
 }
 

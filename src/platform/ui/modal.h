@@ -112,9 +112,19 @@ using ModalResponderFn = std::function<ModalAnswer(const ModalRequest&)>;
 // Installs fn (empty: real dialogs again); returns the responder it replaces.
 ModalResponderFn set_modal_responder(ModalResponderFn fn);
 
-// A responder with queued answers for the lifetime of the object. Requests with no answer
-// left get the declining one: OK (or No for Yes/No and Yes/No/Cancel), Cancel, no file, the
-// window closed.
+// What was shown, in one line: its kind, then its text, title or object name.
+QString describe_modal(const ModalRequest& request);
+
+// Called with a request a ModalResponder had no answer for. The test support installs one that
+// fails the running test; with none installed the description goes to stderr and the process
+// aborts, so a forgotten answer never passes unnoticed. Returns the handler it replaces.
+using UnansweredModalFn = std::function<void(const ModalRequest&)>;
+UnansweredModalFn set_unanswered_modal_handler(UnansweredModalFn fn);
+
+// A responder with queued answers for the lifetime of the object. A request with no answer
+// left is reported as unanswered (see set_unanswered_modal_handler) and then gets the declining
+// answer: OK (or No for Yes/No and Yes/No/Cancel), Cancel, no file, the window closed. After
+// decline_the_rest() such requests get the declining answer without a report.
 class ModalResponder {
  public:
   ModalResponder();
@@ -127,6 +137,10 @@ class ModalResponder {
   ModalResponder& cancel_input();
   ModalResponder& answer_file(const QString& path);  // empty = cancelled
   ModalResponder& answer_window(std::function<void(QWidget*)> drive);
+  // The next modal window is closed as with its close box.
+  ModalResponder& close_window();
+  // From now on whatever is shown with no answer queued is declined, not reported.
+  ModalResponder& decline_the_rest();
 
   const std::vector<ModalRequest>& shown() const { return shown_; }
   std::vector<ModalRequest> shown(ModalKind kind) const;
@@ -142,6 +156,7 @@ class ModalResponder {
   std::deque<QString> files_;
   std::deque<std::function<void(QWidget*)>> windows_;
   std::vector<ModalRequest> shown_;
+  bool decline_unanswered_ = false;
   ModalResponderFn previous_;
 };
 

@@ -31,12 +31,12 @@ QAbstractButton* button_captioned(QWidget* parent, const QString& caption) {
 
 TEST(Responder, RecordsEveryMessageBoxAndAnswersInOrder) {
   ModalResponder responder;
-  responder.answer_message(kButtonYes);
+  responder.answer_message(kButtonYes).answer_message(kButtonNo);
+  responder.answer_message(kButtonOk).answer_message(kButtonOk);
   EXPECT_EQ(message_box(QStringLiteral("确定清空考勤表吗？"), QString(), kIconWarning, true),
             kButtonYes);
   EXPECT_EQ(message_box(QStringLiteral("确定清空考勤表吗？"), QString(), kIconWarning, true),
-            kButtonNo)
-      << "with no answer left a Yes/No box is declined";
+            kButtonNo);
   EXPECT_EQ(message_box(QStringLiteral("请输入新表名"), QStringLiteral("提示："), kIconInformation),
             kButtonOk);
   EXPECT_EQ(message_box(QStringLiteral("清空清空考勤表失败")), kButtonOk);
@@ -58,7 +58,7 @@ TEST(Responder, RecordsEveryMessageBoxAndAnswersInOrder) {
 
 TEST(Responder, AnswersInputBoxesAndFileDialogs) {
   ModalResponder responder;
-  responder.answer_input(QStringLiteral("12.5")).cancel_input();
+  responder.answer_input(QStringLiteral("12.5")).cancel_input().cancel_input();
   responder.answer_file(QStringLiteral("/tmp/表一")).answer_file(QStringLiteral("/tmp/a.mdb"));
   responder.answer_file(QString());
 
@@ -70,8 +70,7 @@ TEST(Responder, AnswersInputBoxesAndFileDialogs) {
   EXPECT_FALSE(input_box(QStringLiteral("输入列标题："), QStringLiteral("标题"),
                          QStringLiteral("初始"), kInputText, out));
   EXPECT_EQ(out, QStringLiteral("unchanged")) << "Cancel stores nothing";
-  EXPECT_FALSE(input_box(QStringLiteral("再问"), QString(), QString(), kInputText, out))
-      << "no answer left: cancelled";
+  EXPECT_FALSE(input_box(QStringLiteral("再问"), QString(), QString(), kInputText, out));
 
   EXPECT_EQ(run_file_dialog(FileDialogKind::save, QStringLiteral("保存"),
                             QStringLiteral("考勤表(*.kqb)|*.kqb"), QStringLiteral("kqb")),
@@ -104,9 +103,11 @@ TEST(Responder, ResponderEndsWithItsLifetime) {
     ModalResponder outer;
     {
       ModalResponder inner;
+      inner.answer_message(kButtonOk);
       message_box(QStringLiteral("里"));
       EXPECT_EQ(inner.messages(), QStringList{QStringLiteral("里")});
     }
+    outer.answer_message(kButtonOk);
     message_box(QStringLiteral("外"));
     EXPECT_EQ(outer.messages(), QStringList{QStringLiteral("外")});
   }
@@ -121,9 +122,83 @@ TEST(Responder, RunModalDialogGoesThroughTheResponder) {
   EXPECT_EQ(run_modal(&accepted_dialog), QDialog::Accepted);
 
   QDialog left_open;
+  responder.answer_window([](QWidget*) {});
   EXPECT_EQ(run_modal(&left_open), QDialog::Rejected) << "a dialog left open is closed";
   ASSERT_EQ(responder.shown().size(), 2u);
   EXPECT_EQ(responder.shown()[0].title, QStringLiteral("打印预览"));
+}
+
+// Catches what the responder reports as unanswered for the lifetime of the object, in place
+// of failing the test.
+class UnansweredModals {
+ public:
+  UnansweredModals()
+      : previous_(set_unanswered_modal_handler(
+            [this](const ModalRequest& r) { reported_ << describe_modal(r); })) {}
+  ~UnansweredModals() { set_unanswered_modal_handler(std::move(previous_)); }
+  const QStringList& reported() const { return reported_; }
+
+ private:
+  QStringList reported_;
+  UnansweredModalFn previous_;
+};
+
+// Shows one modal of every kind and returns the answers as text.
+QStringList show_one_of_each() {
+  QStringList answers;
+  answers << QString::number(
+      message_box(QStringLiteral("确定清空考勤表吗？"), QString(), kIconWarning, true));
+  answers << QString::number(
+      message_box_yes_no_cancel(QStringLiteral("是否保存？"), QStringLiteral("询问：")));
+  answers << QString::number(message_box(QStringLiteral("导出成功")));
+  QString out = QStringLiteral("unchanged");
+  answers << (input_box(QStringLiteral("输入要计算的值"), QStringLiteral("计算"), QString(),
+                        kInputDecimal, out)
+                  ? out
+                  : QStringLiteral("cancelled"));
+  answers << run_file_dialog(FileDialogKind::save, QStringLiteral("保存"),
+                             QStringLiteral("考勤表(*.kqb)|*.kqb"), QStringLiteral("kqb"));
+  QDialog dialog;
+  dialog.setObjectName(QStringLiteral("ChoiceBoxWindow"));
+  dialog.setWindowTitle(QStringLiteral("信息"));
+  answers << QString::number(run_modal(&dialog));
+  return answers;
+}
+
+const QStringList kDeclined = {QString::number(kButtonNo),
+                               QString::number(kButtonNo),
+                               QString::number(kButtonOk),
+                               QStringLiteral("cancelled"),
+                               QString(),
+                               QString::number(QDialog::Rejected)};
+
+TEST(Responder, AModalWithNoAnswerQueuedIsReportedByWhatItShowedThenDeclined) {
+  UnansweredModals unanswered;
+  ModalResponder responder;
+  EXPECT_EQ(show_one_of_each(), kDeclined);
+  EXPECT_EQ(unanswered.reported(),
+            (QStringList{
+                QStringLiteral(
+                    "message box \"确定清空考勤表吗？\" titled \"信息：\" (buttons 是(&Y)/否(&N))"),
+                QStringLiteral(
+                    "message box \"是否保存？\" titled \"询问：\" (buttons 是(&Y)/否(&N)/取消)"),
+                QStringLiteral("message box \"导出成功\" titled \"信息：\" (buttons 确定)"),
+                QStringLiteral("input box \"输入要计算的值\" titled \"计算\""),
+                QStringLiteral("save file dialog titled \"保存\" (filter \"考勤表(*.kqb)|*.kqb\")"),
+                QStringLiteral("modal window \"ChoiceBoxWindow\" titled \"信息\""),
+            }));
+  EXPECT_EQ(responder.shown().size(), 6u) << "what was reported is recorded as shown too";
+}
+
+TEST(Responder, DecliningTheRestAnswersWhatIsLeftWithoutAReport) {
+  UnansweredModals unanswered;
+  ModalResponder responder;
+  responder.answer_message(kButtonYes).decline_the_rest();
+  QStringList expected = kDeclined;
+  expected[0] = QString::number(kButtonYes);
+  EXPECT_EQ(show_one_of_each(), expected) << "a queued answer still comes first";
+  EXPECT_EQ(unanswered.reported(), QStringList());
+  EXPECT_EQ(responder.shown().size(), 6u);
 }
 
 TEST(GuiThread, ModalCallsFromAnotherThreadRunOnTheGuiThread) {
