@@ -37,13 +37,13 @@ struct Fixture {
   explicit Fixture(int count) : records(count) {
     clock_set(DateTimeParts{2024, 3, 15, 8, 0, 0});
     database = folder.file("lumosj.mdb");
-    if (!testing::make_sheet(database, kPassword, kSheet) ||
-        !testing::add_numbered_records(database, kPassword, kSheet, records))
+    if (!test_support::make_sheet(database, kPassword, kSheet) ||
+        !test_support::add_numbered_records(database, kPassword, kSheet, records))
       std::fprintf(stderr, "the sheet could not be made\n");
     ini_write(folder.file("kqbpz.ini"), "peizhi", "dangqianbiao", kSheet);
   }
   int records;
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
   std::string database;
 };
 

@@ -26,7 +26,7 @@ std::string employee(int i) { return "员工" + std::to_string(1000 + i % kEmplo
 
 // The sheet is made once per run in a fresh temporary folder.
 const std::string& sheet_path() {
-  static const vn::testing::TempFolder folder;  // removed at exit
+  static const vn::test_support::TempFolder folder;  // removed at exit
   static const std::string path = [] {
     if (folder.path().empty()) std::abort();
     const std::string file = folder.file("bench.kdb");
@@ -34,10 +34,10 @@ const std::string& sheet_path() {
     if (!vn::create_database_table(db, file, "s", vn::kSheetColumnList, kPassword, false) ||
         !db.db_open(file, "", kPassword) || !db.db_execute("BEGIN"))
       std::abort();
-    const std::string insert = vn::testing::record_insert("s");
+    const std::string insert = vn::test_support::record_insert("s");
     for (int i = 0; i < kRecords; ++i) {
       const int year = 2015 + i % 5, month = 1 + i / kEmployees % 12, day = 1 + i % 28;
-      const std::string date = vn::testing::record_date_text(year, month, day);
+      const std::string date = vn::test_support::record_date_text(year, month, day);
       if (!db.db_execute(insert,
                          {employee(i), date, "8", std::to_string(i % 4), "18:00-20:00",
                           std::to_string(i % 30), "0.5", std::to_string(i % 10), "1.5", "",

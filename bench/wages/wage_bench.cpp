@@ -24,7 +24,7 @@ constexpr const char* kPassword = "bench";
 
 // A sheet of kRecords records, kEmployees employees, day by day over 2018 and 2019.
 struct Sheet {
-  vn::testing::TempFolder folder;
+  vn::test_support::TempFolder folder;
   std::string path = folder.file("bench.mdb");
   vn::ProgramContext context;
 
@@ -35,7 +35,7 @@ struct Sheet {
     if (!vn::create_database_table(db, path, kTable, vn::kSheetColumnList, kPassword, false) ||
         !db.db_open(path, "", kPassword))
       std::abort();
-    const std::string insert = vn::testing::record_insert(kTable);
+    const std::string insert = vn::test_support::record_insert(kTable);
     db.db_execute("begin");
     for (int i = 0; i < kRecords; ++i) {
       const int employee = i % kEmployees;
@@ -44,7 +44,7 @@ struct Sheet {
       const int month = 1 + day_number % 250 / 21;
       const int day = 1 + day_number % 21;
       const std::string name = "员工" + std::to_string(1000 + employee);
-      const std::string date = vn::testing::record_date_text(year, month, day);
+      const std::string date = vn::test_support::record_date_text(year, month, day);
       if (!db.db_execute(insert,
                          {name, date, std::to_string(8 + i % 3 * 0.5), std::to_string(i % 4 * 0.75),
                           "18:00-19:00", std::to_string(i % 7), i % 50 == 0 ? "0.5" : "0",

@@ -53,7 +53,7 @@ const std::vector<std::vector<Cell>>& grid() {
       const int day_number = i / kEmployees;
       r.push_back({number_cell(std::to_string(i + 1)),
                    text_cell("员工" + std::to_string(1000 + i % kEmployees)),
-                   text_cell(vn::testing::record_date_text(
+                   text_cell(vn::test_support::record_date_text(
                        2018 + day_number / 250, 1 + day_number % 250 / 21, 1 + day_number % 21)),
                    number_cell(i % 3 == 0 ? "8.5" : "8"), number_cell(i % 2 ? "0.25" : "1.5"),
                    text_cell("18:00-19:30"), number_cell(std::to_string(i % 7)),
@@ -66,8 +66,8 @@ const std::vector<std::vector<Cell>>& grid() {
   return rows;
 }
 
-const vn::testing::TempFolder& folder() {
-  static const vn::testing::TempFolder f;  // removed at exit
+const vn::test_support::TempFolder& folder() {
+  static const vn::test_support::TempFolder f;  // removed at exit
   if (f.path().empty()) std::abort();
   return f;
 }

@@ -19,11 +19,11 @@
 namespace vn {
 namespace {
 
-class DialogFrames : public testing::RecordsTest {
+class DialogFrames : public test_support::RecordsTest {
  protected:
   void TearDown() override {
     for (QWidget* window : QApplication::topLevelWidgets()) window->close();
-    testing::flush_closed_windows();
+    test_support::flush_closed_windows();
     RecordsTest::TearDown();
   }
 
@@ -69,7 +69,7 @@ TEST_F(DialogFrames, FixedBorderDialogsCannotBeResizedMinimisedOrMaximised) {
     ASSERT_NE(window->windowHandle(), nullptr);
     EXPECT_EQ(window->windowHandle()->minimumSize(), window->windowHandle()->maximumSize());
     window->close();
-    testing::flush_closed_windows();
+    test_support::flush_closed_windows();
   }
 }
 

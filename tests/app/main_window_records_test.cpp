@@ -28,7 +28,7 @@
 namespace vn {
 namespace {
 
-class MainWindowRecords : public testing::RecordWindowsTest {
+class MainWindowRecords : public test_support::RecordWindowsTest {
  protected:
   void SetUp() override {
     RecordWindowsTest::SetUp();
@@ -62,7 +62,7 @@ class MainWindowRecords : public testing::RecordWindowsTest {
     ASSERT_EQ(cell(0, 9), "正班工资(元)");
     ASSERT_EQ(context.sheet.mode(), SheetMode::free_table);
     wages->close();
-    testing::flush_closed_windows();
+    test_support::flush_closed_windows();
   }
 
   // The query window run for March 2024 and the name (empty: every name), then closed.
@@ -75,7 +75,7 @@ class MainWindowRecords : public testing::RecordWindowsTest {
     query->month_combo->setEditText(QStringLiteral("3"));
     QTest::mouseClick(query->run_button, Qt::LeftButton);
     query->close();
-    testing::flush_closed_windows();
+    test_support::flush_closed_windows();
   }
 
   const std::shared_ptr<UpdateSession> update_session = std::make_shared<UpdateSession>();
@@ -91,13 +91,13 @@ TEST_F(MainWindowRecords, TheToolbarOpensTheRecordEntryWhoseRecordLandsInFileAnd
   AddRecordWindow* entry = live_window<AddRecordWindow>();
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->day_combo->currentText(), QStringLiteral("17"));
-  testing::type_text(entry->name_box, QStringLiteral("张三"));
+  test_support::type_text(entry->name_box, QStringLiteral("张三"));
   QTest::keyClick(entry->name_box, Qt::Key_Return);
   EXPECT_EQ(column("姓名"), (std::vector<std::string>{"李四", "张三"}));
-  EXPECT_EQ(column("日期")[1], testing::kToday);
+  EXPECT_EQ(column("日期")[1], test_support::kToday);
   EXPECT_EQ(cell(2, 0), "2");
   EXPECT_EQ(cell(2, 1), "张三");
-  EXPECT_EQ(cell(2, 2), testing::kToday);
+  EXPECT_EQ(cell(2, 2), test_support::kToday);
 }
 
 TEST_F(MainWindowRecords, AnEditInTheGridIsStoredAndTheDeleteButtonRemovesTheRow) {
@@ -135,12 +135,12 @@ TEST_F(MainWindowRecords, ARecordAddedOverAQueryResultKeepsItsTotalsRowTrue) {
          AddRecordWindow* entry = live_window<AddRecordWindow>();
          ASSERT_NE(entry, nullptr);
          entry->regular_hours_box->setText(QStringLiteral("7.5"));
-         testing::type_text(entry->name_box, QStringLiteral("张三"));
+         test_support::type_text(entry->name_box, QStringLiteral("张三"));
          QTest::keyClick(entry->name_box, Qt::Key_Return);
          entry->close();
-         testing::flush_closed_windows();
+         test_support::flush_closed_windows();
        },
-       {"2", "张三", testing::kToday, "7.5"},
+       {"2", "张三", test_support::kToday, "7.5"},
        "15.5"},
       {"the menu's blank record",
        [&] {
@@ -152,7 +152,7 @@ TEST_F(MainWindowRecords, ARecordAddedOverAQueryResultKeepsItsTotalsRowTrue) {
          ASSERT_NE(add, nullptr);
          add->trigger();
        },
-       {"2", "", testing::kToday, "0"},
+       {"2", "", test_support::kToday, "0"},
        "8"},
   };
   for (const Case& c : cases) {
@@ -189,7 +189,7 @@ TEST_F(MainWindowRecords, EveryPathThatShowsTheSheetAfterAWageResultBindsItAgain
         query->month_combo->setEditText(QString());
         QTest::mouseClick(query->run_button, Qt::LeftButton);
         query->close();
-        testing::flush_closed_windows();
+        test_support::flush_closed_windows();
       },
       [&] {
         window->on_main_menu_delete_specified_records_chosen();
@@ -199,7 +199,7 @@ TEST_F(MainWindowRecords, EveryPathThatShowsTheSheetAfterAWageResultBindsItAgain
         responder.answer_message(kButtonOk);  // 已删除 0 条记录。
         QTest::mouseClick(deletion->delete_button, Qt::LeftButton);
         deletion->close();
-        testing::flush_closed_windows();
+        test_support::flush_closed_windows();
       },
       [&] {
         window->on_main_menu_restore_backup_chosen();
@@ -209,7 +209,7 @@ TEST_F(MainWindowRecords, EveryPathThatShowsTheSheetAfterAWageResultBindsItAgain
         responder.answer_message(kButtonOk);  // the restore names its backup
         QTest::mouseClick(restore->restore_button, Qt::LeftButton);
         restore->close();
-        testing::flush_closed_windows();
+        test_support::flush_closed_windows();
       },
   };
   for (const auto& show : show_sheet) {
@@ -273,7 +273,7 @@ TEST_F(MainWindowRecords, OvertimeAndLeaveFromEveryPathArePaidAsHours) {
   ASSERT_EQ(hours->leave_box->text(), QStringLiteral("2"));
   QTest::mouseClick(hours->add_button, Qt::LeftButton);
   hours->close();
-  testing::flush_closed_windows();
+  test_support::flush_closed_windows();
   AddHoursWindow::skip_confirmation = 0;
   AddHoursWindow::skip_added_notice = 0;
   ASSERT_TRUE(responder.messages().isEmpty()) << responder.messages().join("|").toStdString();
@@ -290,7 +290,7 @@ TEST_F(MainWindowRecords, OvertimeAndLeaveFromEveryPathArePaidAsHours) {
   wages->leave_deduction_box->setText(QStringLiteral("20"));
   QTest::mouseClick(wages->compute_button, Qt::LeftButton);
   wages->close();
-  testing::flush_closed_windows();
+  test_support::flush_closed_windows();
   ASSERT_EQ(cell(2, 1), "张三");
   EXPECT_EQ(cell(2, 4), "7.5") << "加班时长";
   EXPECT_EQ(cell(2, 8), "2") << "请假时长";

@@ -14,17 +14,17 @@
 namespace vn {
 namespace {
 
-using testing::RunResult;
-using testing::Step;
-using testing::StepKind;
+using test_support::RunResult;
+using test_support::Step;
+using test_support::StepKind;
 
 std::string setting(const char* name, const std::string& otherwise) {
   const char* value = std::getenv(name);
   return value && *value ? value : otherwise;
 }
 
-testing::StepKinds suite_kinds() {
-  return testing::parse_step_kinds(setting("VN_CLERK_KINDS", "all"), {});
+test_support::StepKinds suite_kinds() {
+  return test_support::parse_step_kinds(setting("VN_CLERK_KINDS", "all"), {});
 }
 
 TEST(MainWindowSequence, RandomClerkDaysAgreeWithTheModel) {
@@ -32,18 +32,18 @@ TEST(MainWindowSequence, RandomClerkDaysAgreeWithTheModel) {
   const std::uint64_t first_seed = std::stoull(setting("VN_CLERK_SEED", "1"));
   const bool keep_going = !setting("VN_CLERK_KEEP_GOING", "").empty();
   constexpr int kStepsPerSequence = 25;
-  const testing::StepKinds kinds = suite_kinds();
+  const test_support::StepKinds kinds = suite_kinds();
   int sequences = 0, steps = 0;
   for (std::uint64_t seed = first_seed; steps < total; ++seed) {
     const std::vector<Step> sequence =
-        testing::generate_steps(seed, std::min(kStepsPerSequence, total - steps), kinds);
-    const RunResult result = testing::run_steps(sequence);
+        test_support::generate_steps(seed, std::min(kStepsPerSequence, total - steps), kinds);
+    const RunResult result = test_support::run_steps(sequence);
     ++sequences;
     steps += static_cast<int>(sequence.size());
     if (!result.failed) continue;
-    const std::vector<Step> shortest = testing::shrink_steps(sequence, result);
-    ADD_FAILURE() << testing::failure_report(seed, testing::run_steps(shortest))
-                  << "as a test: " << testing::steps_as_code(shortest) << "\n";
+    const std::vector<Step> shortest = test_support::shrink_steps(sequence, result);
+    ADD_FAILURE() << test_support::failure_report(seed, test_support::run_steps(shortest))
+                  << "as a test: " << test_support::steps_as_code(shortest) << "\n";
     if (!keep_going) break;
   }
   std::cout << "sequences " << sequences << ", steps " << steps << ", first seed " << first_seed
@@ -58,8 +58,8 @@ namespace {
 
 // Shrunk sequences of faults the model found, kept as they were printed.
 void expect_sequence_holds(const std::vector<Step>& steps) {
-  const RunResult result = testing::run_steps(steps);
-  EXPECT_FALSE(result.failed) << testing::failure_report(0, result);
+  const RunResult result = test_support::run_steps(steps);
+  EXPECT_FALSE(result.failed) << test_support::failure_report(0, result);
 }
 
 // Typing into a cell and then back to the text it showed when the cursor came: both reach the

@@ -55,9 +55,9 @@
 namespace vn {
 namespace {
 
-using testing::drive;
-using testing::make_sheet;
-using testing::Record;
+using test_support::drive;
+using test_support::make_sheet;
+using test_support::Record;
 
 // The application's style sheet once built-in skin n alone is attached.
 QString skin_style(int n) {
@@ -92,11 +92,11 @@ class StartUp : public ::testing::Test {
   void SetUp() override {
     set_password_key_folder(folder.file("keys"));
     clock_set(DateTimeParts{2024, 3, 15, 9, 30, 0});
-    context.program_folder = testing::folder_path(folder);
+    context.program_folder = test_support::folder_path(folder);
   }
   void TearDown() override {
     if (MainWindow* w = live_window<MainWindow>()) w->close();
-    testing::process_until([] { return live_window<MainWindow>() == nullptr; });
+    test_support::process_until([] { return live_window<MainWindow>() == nullptr; });
     // Closed windows still point at this test's context until they are deleted.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     qApp->setStyleSheet(QString());  // a skin stays on the whole application
@@ -112,7 +112,7 @@ class StartUp : public ::testing::Test {
   void set(const char* key, const std::string& value) { ini_write(ini, "peizhi", key, value); }
   std::string cell(int row, int column) const { return context.main_grid.cell_text(row, column); }
 
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
   std::string ini = folder.file("kqbpz.ini");
   std::string default_db = folder.file("lumosj.mdb");
   ProgramContext context;
@@ -141,7 +141,7 @@ TEST_F(StartUp, DefaultDatabaseWithoutSettingsFile) {
 
 TEST_F(StartUp, AMonthPastTheLastRowIsShownInPartWithAWarning) {
   ASSERT_TRUE(make_sheet(default_db, "pw", "一月"));
-  ASSERT_TRUE(testing::add_numbered_records(default_db, "pw", "一月", 45));
+  ASSERT_TRUE(test_support::add_numbered_records(default_db, "pw", "一月", 45));
   set("dangqianbiao", "一月");
   context.main_grid.set_max_rows(40);
   responder.answer_window(log_in("pw")).answer_message(kButtonOk);
@@ -198,7 +198,7 @@ TEST_F(StartUp, MissingDatabaseAndCancelledNewSheetEndsWithCodeZero) {
         main_shown || (live_window<MainWindow>() && live_window<MainWindow>()->isVisible());
     dynamic_cast<NewSheetWindow&>(*window).cancel_button->click();
   });
-  EXPECT_EQ(program_start(testing::folder_path(folder)), 0);
+  EXPECT_EQ(program_start(test_support::folder_path(folder)), 0);
   ASSERT_EQ(responder.shown(ModalKind::window).size(), 1u);
   EXPECT_EQ(responder.shown(ModalKind::window)[0].title, QStringLiteral("新建考勤表"));
   EXPECT_FALSE(main_shown);
@@ -289,7 +289,7 @@ TEST_F(StartUp, WrongLoginPasswordShowsTheOpenFailureAndAsksAgain) {
     EXPECT_EQ(context.sheet.current_query(), c.opens ? select_month_statement("表", 3) : "");
     EXPECT_EQ(cell(1, 1), c.opens ? "张三" : "");
     w->close();
-    testing::process_until([] { return live_window<MainWindow>() == nullptr; });
+    test_support::process_until([] { return live_window<MainWindow>() == nullptr; });
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     responder.clear_shown();
     context.attendance_db.db_close();
@@ -312,7 +312,8 @@ TEST_F(StartUp, ARememberedSheetTheDatabaseLacksIsNamedAndTheSheetsAreOffered) {
       QStringList{QStringLiteral("当前数据库中没有考勤表“二厂一月”，请选择要打开的考勤表。")});
   EXPECT_EQ(w->windowTitle().toStdString(), "员工Vornetic——" + default_db);
   EXPECT_EQ(context.sheet.mode(), SheetMode::free_table) << "the empty grid is no sheet";
-  ASSERT_TRUE(testing::process_until([] { return live_window<OpenSheetWindow>() != nullptr; }));
+  ASSERT_TRUE(
+      test_support::process_until([] { return live_window<OpenSheetWindow>() != nullptr; }));
   OpenSheetWindow* choose = live_window<OpenSheetWindow>();
   ASSERT_EQ(choose->sheet_combo->count(), 2);
   choose->open_button->click();
@@ -322,7 +323,7 @@ TEST_F(StartUp, ARememberedSheetTheDatabaseLacksIsNamedAndTheSheetsAreOffered) {
 
   // The same name in another letter case is that table.
   w->close();
-  testing::process_until([] { return live_window<MainWindow>() == nullptr; });
+  test_support::process_until([] { return live_window<MainWindow>() == nullptr; });
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   responder.clear_shown();
   ASSERT_TRUE(make_sheet(default_db, "pw", "March"));
@@ -349,8 +350,8 @@ TEST_F(StartUp, RemovesTheTemporaryFilesAKilledRunLeft) {
       folder.file(".lumosj.mdb" + dead + "-journal"), folder.file("data/.考勤.mdb" + dead)};
   const std::vector<std::string> kept = {folder.file("BFsd.bak" + dead),
                                          folder.file("data/.考勤.mdb.1.0.tmp")};
-  for (const std::string& path : stale) testing::write_bytes(path, "left");
-  for (const std::string& path : kept) testing::write_bytes(path, "kept");
+  for (const std::string& path : stale) test_support::write_bytes(path, "left");
+  for (const std::string& path : kept) test_support::write_bytes(path, "kept");
   responder.answer_window(log_in("pw"));
   ASSERT_NE(start(), nullptr);
   for (const std::string& path : stale) EXPECT_FALSE(std::filesystem::exists(path)) << path;
@@ -391,10 +392,10 @@ TEST_F(StartUp, EachStartBacksUpTheDefaultDatabaseBeforeItIsOpened) {
     // This run's own change reaches the backups from the next start on.
     const std::string name = "第" + std::to_string(day) + "天";
     ASSERT_TRUE(context.attendance_db.db_execute(
-        testing::record_insert("一月"),
+        test_support::record_insert("一月"),
         {name, "2024年3月15日", "8", "0", "", "0", "0", "0", "0", "", "2024", "3", "15"}));
     w->close();
-    ASSERT_TRUE(testing::process_until([] { return live_window<MainWindow>() == nullptr; }));
+    ASSERT_TRUE(test_support::process_until([] { return live_window<MainWindow>() == nullptr; }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   EXPECT_EQ(sheet_names(startup), (std::vector<std::string>{"开始", "第1天", "第2天"}));
@@ -407,7 +408,7 @@ TEST_F(StartUp, EachStartBacksUpTheDefaultDatabaseBeforeItIsOpened) {
 // others may read the file.
 TEST_F(StartUp, WarnsOnceWhenOthersMayReadTheBuiltInPassword) {
   const std::string config = folder.file("vornetic.ini");
-  testing::write_bytes(config, "[config]\r\nbuiltin_database_password=pw\r\n");
+  test_support::write_bytes(config, "[config]\r\nbuiltin_database_password=pw\r\n");
   std::filesystem::permissions(config, std::filesystem::perms::owner_read |
                                            std::filesystem::perms::owner_write |
                                            std::filesystem::perms::others_read);
@@ -415,7 +416,7 @@ TEST_F(StartUp, WarnsOnceWhenOthersMayReadTheBuiltInPassword) {
   responder.answer_window(
       [](QWidget* window) { dynamic_cast<NewSheetWindow&>(*window).cancel_button->click(); });
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(program_start(testing::folder_path(folder)), 0);
+  EXPECT_EQ(program_start(test_support::folder_path(folder)), 0);
   const std::string written = ::testing::internal::GetCapturedStderr();
   std::size_t warnings = 0;
   for (std::size_t at = written.find("builtin_database_password"); at != std::string::npos;
@@ -427,19 +428,19 @@ TEST_F(StartUp, WarnsOnceWhenOthersMayReadTheBuiltInPassword) {
 // The start-up's update check runs in the session the program hands the window: the one whose
 // downloads the program's exit routine ends.
 TEST_F(StartUp, TheUpdateCheckRunsInTheSessionTheProgramHandsIn) {
-  testing::TestHttpServer server;
-  testing::Publisher publisher;
+  test_support::TestHttpServer server;
+  test_support::Publisher publisher;
   server.set("/gxxt/Dgxsj.asp?id=17", {200, "1.2.0.0|vornetic", ""});
   const std::string config = folder.file(kProgramConfigFileName);
-  testing::write_bytes(config, "[config]\r\nupdate_server_address=" + server.base_url() +
-                                   "\r\nupdate_program_number=17\r\nupdate_public_key=" +
-                                   publisher.public_key_line() + "\r\n");
+  test_support::write_bytes(config, "[config]\r\nupdate_server_address=" + server.base_url() +
+                                        "\r\nupdate_program_number=17\r\nupdate_public_key=" +
+                                        publisher.public_key_line() + "\r\n");
   std::filesystem::permissions(
       config, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   ASSERT_TRUE(make_sheet(default_db, "pw", "一月"));
   responder.answer_window(log_in("pw")).answer_message(kButtonOk);  // no sheet chosen yet
   ASSERT_NE(start(), nullptr);
-  EXPECT_TRUE(testing::wait_until(
+  EXPECT_TRUE(test_support::wait_until(
       [&] { return program_update_session->offer().newest_version == "1.2.0.0"; }));
 }
 
@@ -531,11 +532,11 @@ TEST_F(Running, NewSheetInAnExistingFileRetriesAfterADuplicateName) {
   EXPECT_EQ(responder.messages(),
             QStringList{QStringLiteral("输入的考勤表名已经存在，请重新输入！")});
   EXPECT_EQ(cell(1, 1), "张三") << "the grid is not changed by the duplicate";
-  ASSERT_TRUE(testing::process_until([&] {
+  ASSERT_TRUE(test_support::process_until([&] {
     return responder.shown(ModalKind::window).size() == 2;
   })) << responder.shown().size()
       << " " << responder.messages().join("|").toStdString();
-  testing::process_until([this] { return context.sheet.current_table() == "二月"; });
+  test_support::process_until([this] { return context.sheet.current_table() == "二月"; });
   EXPECT_EQ(context.sheet.current_table(), "二月");
   EXPECT_EQ(ini_read(ini, "peizhi", "dangqianbiao"), "二月");
   EXPECT_EQ(cell(1, 1), "");
@@ -682,7 +683,7 @@ bool escape_closes(QWidget* window) {
   QWidget* target = QApplication::focusWidget();
   if (!target || target->window() != window) target = window;
   QTest::keyClick(target, Qt::Key_Escape);
-  return testing::process_until([&] { return guard.isNull(); }, 20);
+  return test_support::process_until([&] { return guard.isNull(); }, 20);
 }
 
 TEST_F(Running, EscapeClosesEveryDialogWindowAsItsCloseOrCancelButtonDoes) {
@@ -725,7 +726,7 @@ TEST_F(Running, EscapeClosesEveryDialogWindowAsItsCloseOrCancelButtonDoes) {
     EXPECT_TRUE(escape_closes(open));
     EXPECT_EQ(c.live(), nullptr);
     if (QWidget* still = c.live()) still->close();
-    testing::process_until([&] { return c.live() == nullptr; });
+    test_support::process_until([&] { return c.live() == nullptr; });
   }
   EXPECT_TRUE(responder.shown().empty()) << responder.messages().join(' ').toStdString();
   EXPECT_TRUE(window->isVisible());
@@ -816,7 +817,7 @@ TEST_F(Running, ToolbarOpensTheHoursAndWageWindowsOnceEach) {
 TEST_F(Running, GridFillsTheClientAreaBelowTheToolbarStrip) {
   for (const QSize size : {QSize(1024, 768), QSize(640, 480), QSize(1300, 900)}) {
     window->resize(size);
-    testing::process_until([&] { return window->size() == size; });
+    test_support::process_until([&] { return window->size() == size; });
     const QWidget* client = window->centralWidget();
     EXPECT_EQ(window->main_grid_view->geometry(), QRect(0, kToolbarStripHeight, client->width(),
                                                         client->height() - kToolbarStripHeight));
@@ -969,7 +970,7 @@ TEST_F(Running, OpeningAnotherSheetOrGridFileOverUnsavedEditsAsksFirst) {
          ASSERT_NE(choose, nullptr);
          choose->open_button->click();
          if (live_window<OpenSheetWindow>()) live_window<OpenSheetWindow>()->close();
-         testing::process_until([] { return live_window<OpenSheetWindow>() == nullptr; });
+         test_support::process_until([] { return live_window<OpenSheetWindow>() == nullptr; });
        },
        "张三"},
       {"打开数据库",
@@ -997,7 +998,7 @@ TEST_F(Running, OpeningAnotherSheetOrGridFileOverUnsavedEditsAsksFirst) {
       // A wage result with a number typed over it, as the free table to lose.
       ASSERT_TRUE(context.attendance_db.db_open(default_db, "", "pw"));
       context.current_database_path = default_db;
-      testing::bind_table(context, "一月");
+      test_support::bind_table(context, "一月");
       unbind_sheet(context, UnbindReason::wage_result);
       context.main_grid.set_cell_text(1, 1, "999");
       responder.clear_shown();
@@ -1038,7 +1039,7 @@ TEST_F(Running, SkinMenuStepsThroughTheBuiltInSkins) {
 
 TEST_F(Running, ClosingTheWindowClosesTheDatabase) {
   window->close();
-  ASSERT_TRUE(testing::process_until([] { return live_window<MainWindow>() == nullptr; }));
+  ASSERT_TRUE(test_support::process_until([] { return live_window<MainWindow>() == nullptr; }));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(context.attendance_db.is_open());
 }

@@ -20,7 +20,7 @@
 namespace {
 
 int make_demo(const std::string& folder) {
-  using vn::testing::Record;
+  using vn::test_support::Record;
   const int month = vn::clock_now().month;
   const int year = vn::clock_now().year;
   std::vector<Record> records;
@@ -32,7 +32,7 @@ int make_demo(const std::string& folder) {
     r.late = std::to_string(i == 2 ? 15 : 0);
     records.push_back(r);
   }
-  if (!vn::testing::make_sheet(folder + "/lumosj.mdb", "demo", "一月", records)) return 1;
+  if (!vn::test_support::make_sheet(folder + "/lumosj.mdb", "demo", "一月", records)) return 1;
   const std::string ini = folder + "/kqbpz.ini";
   vn::ini_write(ini, "peizhi", "dangqianbiao", "一月");
   vn::ini_write(ini, "kmima", "lumosj", "demo");  // a plain value is read as it stands

@@ -25,10 +25,10 @@
 namespace vn {
 namespace {
 
-using testing::HoursSheet;
-using testing::kDate;
-using testing::kSheet;
-using testing::Stored;
+using test_support::HoursSheet;
+using test_support::kDate;
+using test_support::kSheet;
+using test_support::Stored;
 
 const std::string kOtherDate = "2024年5月1日";
 
@@ -75,7 +75,7 @@ void acknowledge_added(ModalResponder& responder) { answer_choice(responder, 1);
 class AddHoursWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::bind_table(context, kSheet);
+    test_support::bind_table(context, kSheet);
     AddHoursWindow::skip_confirmation = 0;
     AddHoursWindow::skip_added_notice = 0;
     clock_set(DateTimeParts{2024, 5, 3, 10, 0, 0});
@@ -122,7 +122,7 @@ TEST_F(AddHoursWindowTest, OpensWithEachNameOnceAndTheRememberedBoxesWithoutWrit
     sheet.add({.name = name, .date = kOtherDate});
   ASSERT_TRUE(ini_write(settings, "peizhi", "zhenbanGS", "8"));
   ASSERT_TRUE(ini_write(settings, "peizhi", "jiabanGS", ""));
-  const std::string before = testing::read_bytes(settings);
+  const std::string before = test_support::read_bytes(settings);
 
   ASSERT_NE(open(), nullptr);
   EXPECT_EQ(list_items(window->employee_list), QStringList({"张三", "李四", "王五", "Tom"}))
@@ -133,7 +133,8 @@ TEST_F(AddHoursWindowTest, OpensWithEachNameOnceAndTheRememberedBoxesWithoutWrit
   EXPECT_EQ(window->leave_box->text(), "0");
   EXPECT_EQ(window->absence_box->text(), "0");
   EXPECT_EQ(window->late_box->text(), "0");
-  EXPECT_EQ(testing::read_bytes(settings), before) << "nothing is written while the window fills";
+  EXPECT_EQ(test_support::read_bytes(settings), before)
+      << "nothing is written while the window fills";
   EXPECT_EQ(window->add_hours_filling(), 0);
   EXPECT_EQ(window->date_picker->date(), QDate(2024, 5, 3));
   EXPECT_EQ(window->windowTitle(), "添加工时");

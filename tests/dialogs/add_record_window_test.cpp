@@ -15,8 +15,8 @@
 namespace vn {
 namespace {
 
-using testing::kToday;
-using testing::type_text;
+using test_support::kToday;
+using test_support::type_text;
 
 QStringList items(const QComboBox* combo) {
   QStringList out;
@@ -30,7 +30,7 @@ QStringList numbered(int first, int last) {
   return out;
 }
 
-class AddRecord : public testing::RecordWindowsTest {};
+class AddRecord : public test_support::RecordWindowsTest {};
 
 TEST_F(AddRecord, OpensWithTodaysDateAndItsBoxes) {
   open_sheet({});
@@ -62,7 +62,7 @@ TEST_F(AddRecord, OpensWithTodaysDateAndItsBoxes) {
   EXPECT_FALSE(labels.contains(QStringLiteral("请假天数：")));
 
   w->close_button->click();
-  testing::flush_closed_windows();
+  test_support::flush_closed_windows();
   EXPECT_EQ(live_window<AddRecordWindow>(), nullptr);
 }
 
@@ -129,7 +129,7 @@ TEST_F(AddRecord, EnterAddsFromTheNameBoxAndTheFourRoutedBoxesOnly) {
   }
   w->close_button->setFocus();
   QTest::keyClick(w->close_button, Qt::Key_Return);
-  testing::flush_closed_windows();
+  test_support::flush_closed_windows();
   EXPECT_EQ(live_window<AddRecordWindow>(), nullptr);
 }
 
@@ -229,7 +229,7 @@ TEST_F(AddRecord, ABoxThatIsNoNumberFailsTheAddition) {
 // The menu commands of the main window tell and ask through the same message boxes.
 TEST_F(AddRecord, RecordCommandsAskAndTellThroughMessageBoxes) {
   open_sheet({{"张三"}});
-  testing::enter_mode(context, 1);
+  test_support::enter_mode(context, 1);
   ModalPrompts prompts;
   responder.answer_message(kButtonOk);
   add_blank_record(context, prompts);

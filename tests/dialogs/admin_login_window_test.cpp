@@ -19,7 +19,7 @@
 namespace vn {
 namespace {
 
-using testing::drive;
+using test_support::drive;
 
 class LoginWindows : public ::testing::Test {
  protected:
@@ -40,7 +40,7 @@ class LoginWindows : public ::testing::Test {
     return ask_login_password(nullptr, context, database);
   }
 
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
   std::string ini = folder.file("kqbpz.ini");
   std::string database = folder.file("员工.mdb");
   ProgramContext context;
@@ -78,7 +78,7 @@ TEST_F(LoginWindows, RememberedPasswordIsPrefilledAndTheTickGoesBackToTheCaller)
 // Only a password that opened the file is remembered, and only then is one forgotten: a typo
 // with "记住密码" ticked leaves the right password in the settings file.
 TEST_F(LoginWindows, APasswordIsRememberedOrForgottenOnlyOnceItOpenedTheFile) {
-  ASSERT_TRUE(testing::make_sheet(database, "right", "一月"));
+  ASSERT_TRUE(test_support::make_sheet(database, "right", "一月"));
   struct Case {
     const char* typed;
     bool remember;
@@ -105,9 +105,9 @@ TEST_F(LoginWindows, APasswordIsRememberedOrForgottenOnlyOnceItOpenedTheFile) {
 // Every "log in, then open" goes through one routine: the answer and the check before opening
 // decide, and only the typed password that opens the file changes the connection in use.
 TEST_F(LoginWindows, LoggingInThenOpeningChangesTheConnectionOnlyWhenTheTypedPasswordOpens) {
-  ASSERT_TRUE(testing::make_sheet(database, "right", "一月"));
+  ASSERT_TRUE(test_support::make_sheet(database, "right", "一月"));
   const std::string in_use = folder.file("在用.mdb");
-  ASSERT_TRUE(testing::make_sheet(in_use, "pw", "二月"));
+  ASSERT_TRUE(test_support::make_sheet(in_use, "pw", "二月"));
   struct Case {
     const char* what;
     const char* typed;  // nullptr: the login is cancelled
@@ -202,11 +202,11 @@ class OpenSheet : public LoginWindows {
 };
 
 TEST_F(OpenSheet, ListsTheSheetsButTheAdministratorTableAndOpensTheChosenOne) {
-  ASSERT_TRUE(testing::make_sheet(database, "pw", "管理员"));
-  ASSERT_TRUE(testing::make_sheet(database, "pw", "一月"));
-  ASSERT_TRUE(testing::make_sheet(database, "pw", "二月", {testing::Record{"赵六"}}));
+  ASSERT_TRUE(test_support::make_sheet(database, "pw", "管理员"));
+  ASSERT_TRUE(test_support::make_sheet(database, "pw", "一月"));
+  ASSERT_TRUE(test_support::make_sheet(database, "pw", "二月", {test_support::Record{"赵六"}}));
   ASSERT_TRUE(write_remembered_password(ini, "员工", "pw"));
-  testing::enter_mode(context, 1);
+  test_support::enter_mode(context, 1);
   OpenSheetWindow* w = load_window<OpenSheetWindow>(nullptr, false, context);
   ASSERT_NE(w, nullptr);
   ASSERT_EQ(w->sheet_combo->count(), 2);
@@ -221,15 +221,16 @@ TEST_F(OpenSheet, ListsTheSheetsButTheAdministratorTableAndOpensTheChosenOne) {
   EXPECT_EQ(context.sheet.mode(), SheetMode::bound);
   EXPECT_EQ(ini_read(ini, "peizhi", "dangqianbiao"), "二月");
   EXPECT_EQ(host.caption, "员工Vornetic——" + database + "——二月");
-  EXPECT_TRUE(testing::process_until([] { return live_window<OpenSheetWindow>() == nullptr; }));
+  EXPECT_TRUE(
+      test_support::process_until([] { return live_window<OpenSheetWindow>() == nullptr; }));
 }
 
 TEST_F(OpenSheet, OnlyAnAdministratorTableOrNoPasswordGivesAnEmptyList) {
-  ASSERT_TRUE(testing::make_sheet(database, "pw", "管理员"));
+  ASSERT_TRUE(test_support::make_sheet(database, "pw", "管理员"));
   for (const bool remembered : {true, false}) {
     ASSERT_TRUE(write_remembered_password(ini, "员工", remembered ? "pw" : ""));
     context.attendance_db.db_close();  // closed: only the remembered password can open it
-    testing::bind_table(context, "before");
+    test_support::bind_table(context, "before");
     OpenSheetWindow* w = load_window<OpenSheetWindow>(nullptr, false, context);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->sheet_combo->count(), 0);
@@ -238,7 +239,7 @@ TEST_F(OpenSheet, OnlyAnAdministratorTableOrNoPasswordGivesAnEmptyList) {
     EXPECT_EQ(context.sheet.current_table(), "before") << "an empty choice does nothing";
     EXPECT_TRUE(w->isVisible());
     w->close();
-    testing::process_until([] { return live_window<OpenSheetWindow>() == nullptr; });
+    test_support::process_until([] { return live_window<OpenSheetWindow>() == nullptr; });
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }
@@ -246,8 +247,8 @@ TEST_F(OpenSheet, OnlyAnAdministratorTableOrNoPasswordGivesAnEmptyList) {
 // The database the user logged into stays open, also when its password is not remembered: the
 // list comes from the connection's own password.
 TEST_F(OpenSheet, AnOpenConnectionListsTheSheetsAndStaysOpenWithoutARememberedPassword) {
-  ASSERT_TRUE(testing::make_sheet(database, "pw", "一月"));
-  ASSERT_TRUE(testing::make_sheet(database, "pw", "二月", {testing::Record{"赵六"}}));
+  ASSERT_TRUE(test_support::make_sheet(database, "pw", "一月"));
+  ASSERT_TRUE(test_support::make_sheet(database, "pw", "二月", {test_support::Record{"赵六"}}));
   ASSERT_TRUE(write_remembered_password(ini, "员工", "别的"));
   ASSERT_TRUE(context.attendance_db.db_open(database, "", "pw"));
   OpenSheetWindow* w = load_window<OpenSheetWindow>(nullptr, false, context);
@@ -261,7 +262,8 @@ TEST_F(OpenSheet, AnOpenConnectionListsTheSheetsAndStaysOpenWithoutARememberedPa
   EXPECT_EQ(context.main_grid.cell_text(1, 1), "赵六");
   EXPECT_TRUE(context.attendance_db.db_execute("insert into [二月] ([姓名]) values ('孙七')"))
       << "the sheet's records can still be changed";
-  EXPECT_TRUE(testing::process_until([] { return live_window<OpenSheetWindow>() == nullptr; }));
+  EXPECT_TRUE(
+      test_support::process_until([] { return live_window<OpenSheetWindow>() == nullptr; }));
 }
 
 }  // namespace

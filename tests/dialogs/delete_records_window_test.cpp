@@ -10,7 +10,7 @@
 namespace vn {
 namespace {
 
-class DeleteRecords : public testing::RecordWindowsTest {
+class DeleteRecords : public test_support::RecordWindowsTest {
  protected:
   void SetUp() override {
     RecordWindowsTest::SetUp();

@@ -13,13 +13,13 @@
 namespace vn {
 namespace {
 
-class QueryWindowTest : public testing::SheetFixture {
+class QueryWindowTest : public test_support::SheetFixture {
  protected:
   void TearDown() override {
     if (window != nullptr) window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     clock_set(std::nullopt);
-    testing::SheetFixture::TearDown();
+    test_support::SheetFixture::TearDown();
   }
   QueryWindow* window = nullptr;
 };

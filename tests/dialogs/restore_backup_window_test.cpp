@@ -21,9 +21,9 @@
 namespace vn {
 namespace {
 
-using testing::process_until;
-using testing::read_bytes;
-using testing::write_bytes;
+using test_support::process_until;
+using test_support::read_bytes;
+using test_support::write_bytes;
 
 // What a message box showed: its text and icon; the title is always the default one.
 struct Shown {
@@ -34,7 +34,7 @@ struct Shown {
 
 void PrintTo(const Shown& s, std::ostream* os) { *os << s.text.toStdString() << " / " << s.icon; }
 
-class RestoreBackupWindowTest : public testing::BackupFixture {
+class RestoreBackupWindowTest : public test_support::BackupFixture {
  protected:
   ~RestoreBackupWindowTest() override {
     if (RestoreBackupWindow* w = live_window<RestoreBackupWindow>()) w->close();
@@ -126,7 +126,7 @@ TEST_F(RestoreBackupWindowTest, MissingBackupNamesTheChosenOneAndChangesNothing)
 
 // The restore says which file it restored from which backup, and when that backup was made.
 TEST_F(RestoreBackupWindowTest, BackupThenRestoreBringsTheDefaultFileBackAndSaysFromWhich) {
-  testing::FixedClock clock(DateTimeParts{2027, 1, 3, 9, 15, 0});
+  test_support::FixedClock clock(DateTimeParts{2027, 1, 3, 9, 15, 0});
   make_database(default_file(), {"张三"});
   open_current(default_file());
   RestoreBackupWindow& w = window();
@@ -192,7 +192,7 @@ TEST_F(RestoreBackupWindowTest, FailuresAreReportedAndKeepTheEarlierFiles) {
 // A backup that no known password opens is said so before anything is replaced, and the login
 // window asks for its password; only a backup that then opens replaces the database.
 TEST_F(RestoreBackupWindowTest, ABackupNoKnownPasswordOpensAsksForItsPasswordFirst) {
-  testing::FixedClock clock(DateTimeParts{2027, 1, 2, 8, 0, 0});
+  test_support::FixedClock clock(DateTimeParts{2027, 1, 2, 8, 0, 0});
   struct Case {
     const char* what;
     std::function<void(AdminLoginWindow&)> login;
@@ -231,7 +231,7 @@ TEST_F(RestoreBackupWindowTest, ABackupNoKnownPasswordOpensAsksForItsPasswordFir
     acknowledge(2);  // what no known password opens, then the outcome
     std::string login_file;
     bool replaced_while_asking = true;
-    responder.answer_window(testing::drive<AdminLoginWindow>([&](AdminLoginWindow& w) {
+    responder.answer_window(test_support::drive<AdminLoginWindow>([&](AdminLoginWindow& w) {
       login_file = w.windowTitle().toStdString();
       replaced_while_asking = read_bytes(default_file()) != default_bytes;
       c.login(w);
@@ -267,8 +267,8 @@ TEST_F(RestoreBackupWindowTest, ADamagedBackupIsRefusedWithoutAskingForAPassword
   make_database(default_file(), {"默认"});
   const std::string default_bytes = read_bytes(default_file());
   make_database(program_file("BFmt.bak"), {"备份"});
-  ASSERT_TRUE(testing::add_numbered_records(program_file("BFmt.bak"), testing::kBuiltinPassword,
-                                            testing::kSheet, 300));
+  ASSERT_TRUE(test_support::add_numbered_records(
+      program_file("BFmt.bak"), test_support::kBuiltinPassword, test_support::kSheet, 300));
   std::string damaged = read_bytes(program_file("BFmt.bak"));
   for (std::size_t i = 0; i < 64; ++i) damaged[damaged.size() / 2 + i] ^= 0x5a;
   write_bytes(program_file("BFmt.bak"), damaged);

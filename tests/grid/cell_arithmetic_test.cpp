@@ -13,18 +13,18 @@
 namespace vn {
 namespace {
 
-using testing::fill_grid;
-using testing::grid_rows;
-using testing::messages_shown;
-using testing::notice;
-using testing::Rows;
-using testing::Shown;
+using test_support::fill_grid;
+using test_support::grid_rows;
+using test_support::messages_shown;
+using test_support::notice;
+using test_support::Rows;
+using test_support::Shown;
 
-class CellArithmetic : public testing::RecordsTest {
+class CellArithmetic : public test_support::RecordsTest {
  protected:
   void SetUp() override {
     RecordsTest::SetUp();
-    testing::enter_mode(context, 1);
+    test_support::enter_mode(context, 1);
   }
   GridModel& grid() { return context.main_grid; }
   std::vector<Shown> shown() const { return messages_shown(responder); }
@@ -196,7 +196,7 @@ TEST_F(CellArithmetic, ColumnArithmeticRefusesWhileBoundAndForFewerThanThreeColu
     if (c.selection)
       select(c.selection->first_row, c.selection->first_column, c.selection->last_row,
              c.selection->last_column);
-    testing::enter_mode(context, c.free_mode);
+    test_support::enter_mode(context, c.free_mode);
     const Rows before = grid_rows(grid());
     responder.clear_shown();
     answer_notices(responder, c.messages);
@@ -242,7 +242,7 @@ class BoundSheetArithmetic : public CellArithmetic {
         "update [一月] set [加班时长]=1.5,[加班时间]='12:30-13:30' where [ID]=1"));
     ASSERT_TRUE(context.attendance_db.db_execute("update [一月] set [加班时长]=2 where [ID]=2"));
     fill_grid_from_records(context);
-    testing::enter_mode(context, 0);
+    test_support::enter_mode(context, 0);
   }
 };
 

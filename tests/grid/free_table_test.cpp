@@ -17,18 +17,18 @@
 namespace vn {
 namespace {
 
-using testing::fill_grid;
-using testing::grid_column;
-using testing::grid_rows;
-using testing::messages_shown;
-using testing::notice;
-using testing::Rows;
-using testing::Shown;
+using test_support::fill_grid;
+using test_support::grid_column;
+using test_support::grid_rows;
+using test_support::messages_shown;
+using test_support::notice;
+using test_support::Rows;
+using test_support::Shown;
 
 class FreeTable : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::enter_mode(context, 1);
+    test_support::enter_mode(context, 1);
     fill_grid(grid(), kTable);
   }
 
@@ -49,7 +49,7 @@ class FreeTable : public ::testing::Test {
 TEST_F(FreeTable, StructuralCommandsRefuseWhileASheetIsBound) {
   grid().set_cursor(2, 2);
   grid().set_selection(1, 1, 2, 3);
-  testing::enter_mode(context, 0);
+  test_support::enter_mode(context, 0);
   const std::string before = grid_file_bytes(grid());
   const std::pair<const char*, std::function<void()>> commands[] = {
       {"添加列", [&] { add_grid_column(context, 1, prompts); }},
@@ -256,7 +256,7 @@ TEST_F(FreeTable, SplittingWorksInBothModesAndSilently) {
     fill_grid(grid(), kTable);
     grid().merge_cells(1, 1, 2, 2);
     if (c.cursor) grid().set_cursor(c.cursor->first, c.cursor->second);
-    testing::enter_mode(context, c.free_mode);
+    test_support::enter_mode(context, c.free_mode);
     split_cursor_cell(context);
     EXPECT_EQ(grid().merges(), c.merges_after);
     EXPECT_TRUE(responder.shown().empty());
@@ -279,14 +279,14 @@ class GridFiles : public FreeTable {
   }
   std::vector<ModalRequest> dialogs() const { return responder.shown(ModalKind::file_dialog); }
 
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
   std::string path = folder.file("表格.kqb");
   std::string saved;
 };
 
 TEST_F(GridFiles, ASavedGridLoadsBackWholeAndLoadingUnbindsTheSheet) {
-  testing::enter_mode(context, 0);
-  testing::bind_table(context, "一月");
+  test_support::enter_mode(context, 0);
+  test_support::bind_table(context, "一月");
   responder.answer_file(QString::fromStdString(path));
   save_main_grid_file(context, prompts);
   ASSERT_EQ(dialogs().size(), 1u);
@@ -335,7 +335,7 @@ TEST_F(GridFiles, CancelOrAnUnreadableFileChangesNothingButTheMode) {
   }();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    testing::enter_mode(context, 0);
+    test_support::enter_mode(context, 0);
     if (c.file_bytes) {
       std::ofstream out(path, std::ios::binary | std::ios::trunc);
       out << (c.file_bytes->empty() ? other_grid.substr(0, other_grid.size() / 2) : *c.file_bytes);

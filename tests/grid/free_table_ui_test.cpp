@@ -14,8 +14,8 @@
 namespace vn {
 namespace {
 
-using testing::grid_column;
-using testing::grid_rows;
+using test_support::grid_column;
+using test_support::grid_rows;
 
 // The main window's two grids: the attendance grid below the toolbar strip and the hidden
 // title-row editor, each edit of which goes into the main grid's titles.
@@ -78,7 +78,7 @@ TEST_F(HeaderEditor, CoversTheTitleRowWithTheMainGridsColumns) {
   // Shown again over a narrower grid, it follows the main grid's columns once more.
   context.main_grid.set_columns(4);
   show_header_editor(main_grid, header_grid);
-  EXPECT_EQ(grid_rows(context.header_grid), (testing::Rows{{"编号", "姓名", "日期", "备注"}}));
+  EXPECT_EQ(grid_rows(context.header_grid), (test_support::Rows{{"编号", "姓名", "日期", "备注"}}));
 }
 
 TEST_F(HeaderEditor, CommittedTitlesGoIntoRowZeroOnlyAndHidingKeepsATitleBeingTyped) {

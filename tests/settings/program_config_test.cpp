@@ -24,7 +24,7 @@ class ProgramConfigTest : public ::testing::Test {
   void put(const std::string& utf8) {
     std::ofstream(folder_ + "/vornetic.ini", std::ios::binary) << utf8_to_gbk(utf8);
   }
-  testing::TempFolder temp_;
+  test_support::TempFolder temp_;
   std::string folder_;
 };
 

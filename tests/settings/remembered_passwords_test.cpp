@@ -33,9 +33,9 @@ class RememberedPasswordsTest : public ::testing::Test {
   std::string stored(const std::string& base_name) const {
     return ini_read(settings_, "kmima", base_name, "<missing>");
   }
-  std::string file_bytes() const { return testing::read_bytes(settings_); }
+  std::string file_bytes() const { return test_support::read_bytes(settings_); }
 
-  testing::TempFolder temp_;
+  test_support::TempFolder temp_;
   std::string root_, key_folder_, settings_;
 };
 

@@ -10,9 +10,9 @@
 namespace vn {
 namespace {
 
-using testing::HoursSheet;
-using testing::kDate;
-using testing::kSheet;
+using test_support::HoursSheet;
+using test_support::kDate;
+using test_support::kSheet;
 
 HoursBoxes boxes_with(std::string regular, std::string pieces) {
   HoursBoxes b{regular, "1.5", "18:00-20:00", pieces, "2", "10", "0.5", "13:00-13:30"};
@@ -170,10 +170,10 @@ TEST(ApplyHours, ARefusalPartWayStoresNothingAndARetryAddsOnce) {
     request.target = c.target;
     request.listed = c.names;
     request.selected = c.names;
-    const std::vector<testing::Stored> before = sheet.records();
+    const std::vector<test_support::Stored> before = sheet.records();
 
     EXPECT_FALSE(apply_hours(sheet.db, kSheet, request).succeeded) << c.what;
-    const std::vector<testing::Stored> after = sheet.records();
+    const std::vector<test_support::Stored> after = sheet.records();
     ASSERT_EQ(after.size(), before.size()) << c.what;
     for (std::size_t i = 0; i < after.size(); ++i) {
       EXPECT_EQ(after[i].regular, before[i].regular) << c.what << ": " << after[i].name;
@@ -273,7 +273,7 @@ TEST(ApplyHours, AnEmployeeStoredWithBlanksAroundTheNameIsOneEmployee) {
     request.selected = request.listed;
     request.named_employee = "周杰";
     ASSERT_TRUE(apply_hours(sheet.db, kSheet, request).succeeded);
-    const std::vector<testing::Stored> rows = sheet.records();
+    const std::vector<test_support::Stored> rows = sheet.records();
     ASSERT_EQ(rows.size(), 2u) << "no second record for the same employee";
     EXPECT_EQ(rows[0].regular, "3");
     EXPECT_EQ(rows[1].regular, target == HoursTarget::named ? "1" : "3");
@@ -292,14 +292,14 @@ HoursRequest crash_write(long n) {
 }
 
 TEST(ApplyHours, AnAddKilledAtAnyMomentIsWhollyThereOrWhollyAbsent) {
-  testing::CheapKeyDerivation cheap_keys;
+  test_support::CheapKeyDerivation cheap_keys;
   HoursSheet sheet;
   for (int i = 0; i < 50; ++i) sheet.add({.name = "工人" + std::to_string(i), .date = kDate});
   const std::string path = sheet.file("kq.mdb");
   sheet.db.db_close();
-  testing::run_crash_rounds(
+  test_support::run_crash_rounds(
       {"hours add and modify", 100, 3000},
-      [&](testing::CrashReporter& reporter) {
+      [&](test_support::CrashReporter& reporter) {
         AttendanceDb db;
         if (!db.db_open(path, "", "口令")) _exit(2);
         for (long n = 1;; ++n) {
@@ -308,19 +308,19 @@ TEST(ApplyHours, AnAddKilledAtAnyMomentIsWhollyThereOrWhollyAbsent) {
           reporter.done(n);
         }
       },
-      [&](const testing::CrashRound& round) {
+      [&](const test_support::CrashRound& round) {
         // After write n every record holds n hours, and a time range when n is odd.
         ASSERT_TRUE(sheet.db.db_open(path, "", "口令"));
         const RecordSet check = sheet.db.db_query("PRAGMA integrity_check");
         EXPECT_EQ(sheet.db.field(check, 1).text, "ok");
-        const std::vector<testing::Stored> rows = sheet.records();
+        const std::vector<test_support::Stored> rows = sheet.records();
         ASSERT_EQ(rows.size(), 50u);
         const auto state = [](long n) { return std::to_string(n) + (n % 2 ? "/1" : "/"); };
         const std::string first = rows[0].regular + "/" + rows[0].overtime_periods;
         EXPECT_TRUE(first == state(round.last_done()) ||
                     (round.begun && first == state(*round.begun)))
             << first << " after write " << round.last_done();
-        for (const testing::Stored& row : rows)
+        for (const test_support::Stored& row : rows)
           ASSERT_EQ(row.regular + "/" + row.overtime_periods, first) << row.name;
         ASSERT_TRUE(sheet.db.db_execute("update " + bracketed_identifier(kSheet) +
                                         " set [正班工时] = 0, [加班时间] = ''"));

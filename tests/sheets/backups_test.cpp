@@ -15,11 +15,11 @@
 namespace vn {
 namespace {
 
-using testing::BackupFixture;
-using testing::FixedClock;
-using testing::kBuiltinPassword;
-using testing::read_bytes;
-using testing::write_bytes;
+using test_support::BackupFixture;
+using test_support::FixedClock;
+using test_support::kBuiltinPassword;
+using test_support::read_bytes;
+using test_support::write_bytes;
 
 using Backups = BackupFixture;
 
@@ -97,7 +97,7 @@ TEST_F(Backups, LogLeftBesideTheReplacedFileIsNotReplayedOntoTheCopy) {
   std::string stale_log;
   {
     AttendanceDb writer;
-    ASSERT_TRUE(writer.db_open(target, "", testing::kBuiltinPassword));
+    ASSERT_TRUE(writer.db_open(target, "", test_support::kBuiltinPassword));
     ASSERT_TRUE(writer.db_execute("delete from [一月]"));
     ASSERT_TRUE(writer.db_execute("create table [旧表] ([ID] Counter PRIMARY KEY, [x] INTEGER)"));
     stale_log = read_bytes(target + "-wal");
@@ -111,7 +111,7 @@ TEST_F(Backups, LogLeftBesideTheReplacedFileIsNotReplayedOntoTheCopy) {
   EXPECT_FALSE(std::filesystem::exists(target + "-wal"));
   EXPECT_EQ(names_in(target), (std::vector<std::string>{"李四"}));
   std::vector<std::string> tables;
-  ASSERT_TRUE(list_schema_tables(target, testing::kBuiltinPassword, tables));
+  ASSERT_TRUE(list_schema_tables(target, test_support::kBuiltinPassword, tables));
   EXPECT_EQ(tables, (std::vector<std::string>{"一月"}));
 }
 
@@ -229,7 +229,7 @@ TEST_F(Backups, OnlyABackupThatOpensAndPassesItsCheckReplacesTheDatabase) {
   const auto large_backup = [&](const std::string& password) {
     const std::string path = program_file("大.mdb");
     make_database(path, {"备份"}, password);
-    EXPECT_TRUE(testing::add_numbered_records(path, password, testing::kSheet, 300));
+    EXPECT_TRUE(test_support::add_numbered_records(path, password, test_support::kSheet, 300));
     const std::string bytes = read_bytes(path);
     std::filesystem::remove(path);
     return bytes;
@@ -455,7 +455,7 @@ int prefix_length(const std::vector<std::string>& names, const std::vector<std::
 }
 
 TEST_F(Backups, ACopyKilledAtAnyMomentLeavesItsTargetOldOrWholeAndTheDatabaseUnharmed) {
-  testing::CheapKeyDerivation cheap_keys;
+  test_support::CheapKeyDerivation cheap_keys;
   enum class Writer { backup, save_as, restore };
   const struct {
     const char* what;
@@ -498,10 +498,10 @@ TEST_F(Backups, ACopyKilledAtAnyMomentLeavesItsTargetOldOrWholeAndTheDatabaseUnh
     // Every record the current database took, in order, and how many of them the target holds.
     std::vector<std::string> written = names_in(current);
     int target_length = 0;
-    testing::run_crash_rounds(
+    test_support::run_crash_rounds(
         {w.what, 100, 20000},
-        [&](testing::CrashReporter& reporter) {
-          if (!context.attendance_db.db_open(current, "", testing::kBuiltinPassword)) _exit(2);
+        [&](test_support::CrashReporter& reporter) {
+          if (!context.attendance_db.db_open(current, "", test_support::kBuiltinPassword)) _exit(2);
           for (long n = 1;; ++n) {
             reporter.begin(n);
             if (!restoring) add_record(name(n));
@@ -510,9 +510,9 @@ TEST_F(Backups, ACopyKilledAtAnyMomentLeavesItsTargetOldOrWholeAndTheDatabaseUnh
             reporter.done(n);
           }
         },
-        [&](const testing::CrashRound& round) {
+        [&](const test_support::CrashRound& round) {
           AttendanceDb reader;
-          ASSERT_TRUE(reader.db_open(current, "", testing::kBuiltinPassword));
+          ASSERT_TRUE(reader.db_open(current, "", test_support::kBuiltinPassword));
           EXPECT_EQ(reader.field(reader.db_query("PRAGMA integrity_check"), 1).text, "ok");
           reader.db_close();
           const std::vector<std::string> now = names_in(current);
@@ -546,7 +546,7 @@ TEST_F(Backups, ACopyKilledAtAnyMomentLeavesItsTargetOldOrWholeAndTheDatabaseUnh
           }
           // What the kill left goes with the next copy to that target or the next start-up.
           if (round_number % 2 == 0) {
-            ASSERT_TRUE(context.attendance_db.db_open(current, "", testing::kBuiltinPassword));
+            ASSERT_TRUE(context.attendance_db.db_open(current, "", test_support::kBuiltinPassword));
             EXPECT_TRUE(copy());
             context.attendance_db.db_close();
             written = names_in(current);
@@ -572,7 +572,7 @@ TEST_F(Backups, ACopyKilledAtAnyMomentLeavesItsTargetOldOrWholeAndTheDatabaseUnh
 // A start killed while it backs up or moves the backups down leaves each backup whole, each an
 // older state than the one above it, and nothing that the next start-up does not sweep.
 TEST_F(Backups, AStartUpBackupKilledAtAnyMomentLeavesEveryBackupWhole) {
-  testing::CheapKeyDerivation cheap_keys;
+  test_support::CheapKeyDerivation cheap_keys;
   make_database(default_file(), {"甲"});
   double first_day = 0;
   ASSERT_TRUE(date_time_from_parts(DateTimeParts{2027, 1, 1, 8, 0, 0}, first_day));
@@ -580,9 +580,9 @@ TEST_F(Backups, AStartUpBackupKilledAtAnyMomentLeavesEveryBackupWhole) {
   int round_number = 0;
   const std::string files[] = {program_file("BFgt.bak"), program_file("BFmt.bak"),
                                program_file("BFqd.bak"), default_file()};
-  testing::run_crash_rounds(
+  test_support::run_crash_rounds(
       {"start-up backup", 60, 20000},
-      [&](testing::CrashReporter& reporter) {
+      [&](test_support::CrashReporter& reporter) {
         for (long n = 1;; ++n) {
           // Every start a new day, every day's work a record.
           clock.set(date_time_to_parts(first_day + round_number * 1000 + n));
@@ -594,7 +594,7 @@ TEST_F(Backups, AStartUpBackupKilledAtAnyMomentLeavesEveryBackupWhole) {
           context.attendance_db.db_close();
         }
       },
-      [&](const testing::CrashRound&) {
+      [&](const test_support::CrashRound&) {
         // Oldest first: each file that is there is a whole database whose records begin with
         // those of the older one.
         std::vector<std::string> older;

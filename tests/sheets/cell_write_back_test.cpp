@@ -11,7 +11,7 @@
 namespace vn {
 namespace {
 
-class CellWriteBack : public testing::RecordsTest {
+class CellWriteBack : public test_support::RecordsTest {
  protected:
   void SetUp() override {
     RecordsTest::SetUp();
@@ -95,7 +95,7 @@ TEST_F(CellWriteBack, WritesTheCellOrPutsTheEarlierTextBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     open_fresh_sheet({{"张三"}, {"李四"}});
-    testing::enter_mode(context, c.free_mode);
+    test_support::enter_mode(context, c.free_mode);
     if (c.id_cell) context.main_grid.set_cell_text(c.row, 0, *c.id_cell);
     edit(c.row, c.col, c.new_text, c.arrival);
     EXPECT_EQ(cell(c.row, c.col), c.cell_after);

@@ -16,9 +16,9 @@
 namespace vn {
 namespace {
 
-using testing::read_bytes;
-using testing::run_sqlcipher_cli;
-using testing::TempFolder;
+using test_support::read_bytes;
+using test_support::run_sqlcipher_cli;
+using test_support::TempFolder;
 
 class DatabaseFileTest : public ::testing::Test {
  protected:
@@ -178,13 +178,13 @@ TEST_F(DatabaseFileTest, SettingThePasswordKeepsTheRecords) {
 TEST_F(DatabaseFileTest, SettingThePasswordSyncsTheFolderAfterTheRename) {
   const std::string path = folder_.file("rekey.kdb");
   make_database(path, "old", {"s"});
-  testing::clear_folder_syncs();
+  test_support::clear_folder_syncs();
   ASSERT_TRUE(set_database_password(path, "old", "new"));
-  EXPECT_TRUE(testing::folder_synced_holding(folder_.path(), "rekey.kdb"));
+  EXPECT_TRUE(test_support::folder_synced_holding(folder_.path(), "rekey.kdb"));
 }
 
 TEST_F(DatabaseFileTest, ARekeyKilledAtAnyMomentLeavesOnePasswordOpeningEveryRecord) {
-  testing::CheapKeyDerivation cheap_keys;
+  test_support::CheapKeyDerivation cheap_keys;
   const std::string path = folder_.file("rekey.kdb");
   make_database(path, "旧", {"s"});
   ASSERT_TRUE(db_.db_open(path, "", "旧"));
@@ -197,16 +197,16 @@ TEST_F(DatabaseFileTest, ARekeyKilledAtAnyMomentLeavesOnePasswordOpeningEveryRec
   const auto password_after = [&](long n) {
     return (n % 2 == 0) == (start == "旧") ? std::string("旧") : std::string("新");
   };
-  testing::run_crash_rounds(
+  test_support::run_crash_rounds(
       {"re-keying", 100, 25000},
-      [&](testing::CrashReporter& reporter) {
+      [&](test_support::CrashReporter& reporter) {
         for (long n = 1;; ++n) {
           reporter.begin(n);
           if (!set_database_password(path, password_after(n - 1), password_after(n))) _exit(2);
           reporter.done(n);
         }
       },
-      [&](const testing::CrashRound& round) {
+      [&](const test_support::CrashRound& round) {
         const bool old_opens = db_.db_open(path, "", "旧");
         db_.db_close();
         const bool new_opens = db_.db_open(path, "", "新");

@@ -15,7 +15,7 @@
 namespace vn {
 namespace {
 
-using testing::kToday;
+using test_support::kToday;
 
 RecordValues entered(const std::string& name, int day = 3) {
   RecordValues v;
@@ -34,7 +34,7 @@ RecordValues entered(const std::string& name, int day = 3) {
 
 Notice warning(const std::string& text) { return {text, "", NoticeIcon::warning}; }
 
-class RecordCommands : public testing::RecordsTest {};
+class RecordCommands : public test_support::RecordsTest {};
 
 TEST_F(RecordCommands, ANewRecordGoesIntoTheTopmostEmptyRowAtTheBottom) {
   struct Case {
@@ -195,7 +195,7 @@ TEST_F(RecordCommands, TheBlankRecordIsDatedTodayAndTakenOnce) {
   EXPECT_EQ(column("ID").size(), 2u);
 
   log.shown.clear();
-  testing::enter_mode(context, 1);
+  test_support::enter_mode(context, 1);
   add_blank_record(context, log);
   EXPECT_EQ(
       log.shown,
@@ -257,7 +257,7 @@ TEST_F(RecordCommands, RefusedCursorDeletionsChangeNothing) {
     SCOPED_TRACE(c.what);
     open_fresh_sheet({{"张三"}, {"李四"}});
     log.shown.clear();
-    testing::enter_mode(context, c.free_mode);
+    test_support::enter_mode(context, c.free_mode);
     if (c.row < 0)
       context.main_grid.clear_cursor();
     else
@@ -279,7 +279,7 @@ Notice deleted_notice(int count) {
 }
 
 TEST_F(RecordCommands, DeletingByConditionsAsksForManyTellsTheCountAndRefreshesTheQuery) {
-  const std::vector<testing::Stored> records = {
+  const std::vector<test_support::Stored> records = {
       {"张三", "2023年5月3日", "8", "2023", "5", "3"},
       {"张三", "2024年5月3日", "8", "2024", "5", "3"},
       {"李四", "2024年5月4日", "8", "2024", "5", "4"},
@@ -317,7 +317,7 @@ TEST_F(RecordCommands, DeletingByConditionsAsksForManyTellsTheCountAndRefreshesT
       log.shown.clear();
       if (yes) log.answers = {Button::yes};
       context.main_grid.set_cell_text(5, 5, "kept");
-      testing::keep_query(context, "select * from [一月] where [姓名]='张三'");
+      test_support::keep_query(context, "select * from [一月] where [姓名]='张三'");
       const bool asked = c.deleted > 1;
       const bool deletes = yes || !asked;
       EXPECT_EQ(delete_specified_records(context, c.conditions, log), deletes);
@@ -393,7 +393,7 @@ TEST_F(RecordCommands, ClearingAsksFirst) {
   log.shown.clear();
   log.answers = {Button::yes};
   context.main_grid.set_cell_text(1, 1, "kept");
-  testing::bind_table(context, "没有这张表");
+  test_support::bind_table(context, "没有这张表");
   clear_sheet(context, log);
   EXPECT_EQ(log.shown.back(), (Notice{"清空清空考勤表失败", "", NoticeIcon::none}));
   EXPECT_EQ(cell(1, 1), "kept");
@@ -458,7 +458,7 @@ TEST_F(RecordCommands, QuotesAndBracketsInNamesAreStoredAndFoundExactly) {
 TEST_F(RecordCommands, NoRecordThatWasReportedStoredIsLostWhenTheProgramIsKilled) {
   // Writes of round r: new records "r<r>-<n>" as the record-entry window inserts them, and
   // every third write a cell edit of the first record's 正班工时 written back as n.
-  testing::CheapKeyDerivation cheap_keys;
+  test_support::CheapKeyDerivation cheap_keys;
   open_sheet({{.name = "首"}});
   const std::string table = context.sheet.current_table();
   const std::string reset_first =
@@ -469,9 +469,9 @@ TEST_F(RecordCommands, NoRecordThatWasReportedStoredIsLostWhenTheProgramIsKilled
   const auto name = [&](long n) {
     return "r" + std::to_string(round_number) + "-" + std::to_string(n);
   };
-  testing::run_crash_rounds(
+  test_support::run_crash_rounds(
       {"record inserts and cell write-backs", 100, 20000},
-      [&](testing::CrashReporter& reporter) {
+      [&](test_support::CrashReporter& reporter) {
         if (!context.attendance_db.db_open(database, "", "pw")) _exit(2);
         for (long n = 1;; ++n) {
           reporter.begin(n);
@@ -482,7 +482,7 @@ TEST_F(RecordCommands, NoRecordThatWasReportedStoredIsLostWhenTheProgramIsKilled
           reporter.done(n);
         }
       },
-      [&](const testing::CrashRound& round) {
+      [&](const test_support::CrashRound& round) {
         AttendanceDb reader;
         ASSERT_TRUE(reader.db_open(database, "", "pw"));
         const RecordSet check = reader.db_query("PRAGMA integrity_check");

@@ -15,7 +15,7 @@
 namespace vn {
 namespace {
 
-using testing::Rec;
+using test_support::Rec;
 
 TEST(QueryStatement, ConditionInBoxOrderWithQuotedNameAndNumericDates) {
   struct Case {
@@ -47,7 +47,7 @@ TEST(DistinctEmployees, NamesThatDifferOnlyInBlanksOrAsciiCaseAreOneUnderTheFirs
             (std::vector<std::string>{"周杰", "李四", "Tom"}));
 }
 
-class Query : public testing::SheetFixture {
+class Query : public test_support::SheetFixture {
  protected:
   int run(const std::string& name, const std::string& year = "", const std::string& month = "",
           const std::string& day = "") {
@@ -83,7 +83,7 @@ TEST_F(Query, FiltersByNameAndDateAndEndsWithTotals) {
       EXPECT_EQ(cell(static_cast<int>(c.names.size()), 3), c.regular_total);
     }
     EXPECT_EQ(cell(0, 10), "请假时间");
-    const QueryStatement statement = build_query_statement(testing::kSheet, c.boxes);
+    const QueryStatement statement = build_query_statement(test_support::kSheet, c.boxes);
     EXPECT_EQ(context.sheet.current_query(),
               statement.compares_number_with_text ? std::string() : statement.sql);
   }
@@ -94,9 +94,9 @@ TEST_F(Query, TheNameIsTakenWithoutItsBlanksAndNeverWithAControlCharacter) {
   run(" 张三\u3000");
   EXPECT_EQ(names_shown(), (std::vector<std::string>{"张三", "张三", "总计"}));
   const std::string query = context.sheet.current_query();
-  EXPECT_EQ(query, build_query_statement(testing::kSheet, {"张三", "", "", ""}).sql);
+  EXPECT_EQ(query, build_query_statement(test_support::kSheet, {"张三", "", "", ""}).sql);
 
-  testing::NoticeLog notices;
+  test_support::NoticeLog notices;
   context.prompts = &notices;
   for (const char* name : {"张三\n", "孙七\n助理", "\t张三"}) {
     EXPECT_EQ(run(name), 0);
@@ -141,7 +141,7 @@ TEST_F(Query, ADateBoxWithoutANumberFailsNowAndOnEveryReRun) {
   for (const QueryBoxes& boxes : cases) {
     SCOPED_TRACE(boxes.year + "/" + boxes.month + "/" + boxes.day);
     context.main_grid.set_cell_text(1, 1, "old");
-    testing::enter_mode(context, 1);
+    test_support::enter_mode(context, 1);
     EXPECT_EQ(run_attendance_query(context, boxes), 0);
     EXPECT_EQ(context.sheet.mode(), SheetMode::free_table) << "a query that did not run binds nothing";
     EXPECT_EQ(cell(0, 1), "姓名");
@@ -174,7 +174,7 @@ TEST_F(Query, TheGridTakesTheRowsOfItsRecordsAndTotalsAndNoMore) {
 }
 
 TEST_F(Query, RecordsPastTheLastRowButOneAreLeftOutYetTotalled) {
-  testing::NoticeLog notices;
+  test_support::NoticeLog notices;
   context.prompts = &notices;
   std::vector<Rec> records;
   for (int i = 1; i <= 45; ++i)
@@ -200,7 +200,7 @@ TEST_F(Query, RecordsPastTheLastRowButOneAreLeftOutYetTotalled) {
 // that reaches the records: a cell written back, a row deleted, records deleted and re-queried.
 TEST_F(Query, TheTotalsRowFollowsEditsAndDeletes) {
   using Texts = std::vector<std::string>;
-  testing::NoticeLog no_notice;
+  test_support::NoticeLog no_notice;
   // The user types the text over the cell, as the grid commits an edit.
   const auto type_over = [this](int row, int column, const std::string& text) {
     const std::string old_text = cell(row, column);
@@ -283,10 +283,10 @@ TEST_F(Query, TheTotalsRowFollowsEditsAndDeletes) {
 // Without a query's totals row nothing adds one: the sheet shown whole, a re-query of it.
 TEST_F(Query, ASheetShownWholeGetsNoTotalsRow) {
   add({{.name = "张三", .regular = "8"}, {.name = "李四", .regular = "8.5"}});
-  testing::keep_query(context, select_all_statement(testing::kSheet));
+  test_support::keep_query(context, select_all_statement(test_support::kSheet));
   fill_grid_from_records(context);
   EXPECT_EQ(find_totals_row(context.main_grid), -1);
-  testing::NoticeLog no_notice;
+  test_support::NoticeLog no_notice;
   ASSERT_TRUE(delete_specified_records(context, {"李四", "", "", ""}, no_notice));
   EXPECT_EQ(names_shown(), std::vector<std::string>{"张三"});
   EXPECT_EQ(cell(2, 1), "");

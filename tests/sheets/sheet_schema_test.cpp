@@ -30,7 +30,7 @@ class SheetSchemaTest : public ::testing::Test {
     return values;
   }
 
-  testing::TempFolder folder_;
+  test_support::TempFolder folder_;
   AttendanceDb db_;
 };
 

@@ -18,7 +18,7 @@
 namespace vn {
 namespace {
 
-using testing::Record;
+using test_support::Record;
 
 class FakeHost : public MainWindowHost {
  public:
@@ -44,7 +44,7 @@ class SheetView : public ::testing::Test {
 
   void open(const std::string& table) {
     ASSERT_TRUE(context.attendance_db.db_open(database, "", "pw"));
-    testing::bind_table(context, table);
+    test_support::bind_table(context, table);
   }
   std::string cell(int row, int column) const { return context.main_grid.cell_text(row, column); }
   // The user types the text over the cell, as the grid's edit event then writes it back.
@@ -62,10 +62,10 @@ class SheetView : public ::testing::Test {
     return name;
   }
 
-  testing::TempFolder folder;
+  test_support::TempFolder folder;
   std::string database = folder.file("考勤.mdb");
   FakeHost host;
-  testing::NoticeLog notices;
+  test_support::NoticeLog notices;
   ProgramContext context;
 };
 
@@ -78,7 +78,7 @@ TEST_F(SheetView, RecordsFillRowsInTheirOwnNumberForms) {
   a.pieces = "1234567.5";
   Record b{"李四"};
   b.leave = "3.25";
-  ASSERT_TRUE(testing::make_sheet(database, "pw", "一月", {a, b}));
+  ASSERT_TRUE(test_support::make_sheet(database, "pw", "一月", {a, b}));
   open("一月");
   context.main_grid.set_cell_text(5, 3, "left over");
   reload_sheet(context);
@@ -96,7 +96,7 @@ TEST_F(SheetView, RecordsFillRowsInTheirOwnNumberForms) {
 }
 
 TEST_F(SheetView, RefillingUnderAStillCursorNotesTheCellAfresh) {
-  ASSERT_TRUE(testing::make_sheet(database, "pw", "一月", {Record{"张三"}, Record{"李四"}}));
+  ASSERT_TRUE(test_support::make_sheet(database, "pw", "一月", {Record{"张三"}, Record{"李四"}}));
   open("一月");
   reload_sheet(context);
   context.main_grid.set_cursor(1, 1);
@@ -111,7 +111,7 @@ TEST_F(SheetView, RefillingUnderAStillCursorNotesTheCellAfresh) {
 TEST_F(SheetView, MoreRecordsThanRowsAppendRowsInOrder) {
   std::vector<Record> records;
   for (int i = 0; i < kMainGridRows + 7; ++i) records.push_back({"员工" + std::to_string(i)});
-  ASSERT_TRUE(testing::make_sheet(database, "pw", "表", records));
+  ASSERT_TRUE(test_support::make_sheet(database, "pw", "表", records));
   open("表");
   fill_grid_from_records(context);
   ASSERT_EQ(context.main_grid.rows(), kMainGridRows + 8);
@@ -124,11 +124,11 @@ TEST_F(SheetView, MoreRecordsThanRowsAppendRowsInOrder) {
 // After a large sheet a small one keeps none of its rows: every fill gives the grid the rows
 // it shows, and never fewer than the layout's.
 TEST_F(SheetView, EachFillTakesTheRowsItShowsAndNoMore) {
-  ASSERT_TRUE(testing::make_sheet(database, "pw", "大"));
-  ASSERT_TRUE(testing::add_numbered_records(database, "pw", "大", 300));
-  ASSERT_TRUE(testing::make_sheet(database, "pw", "中"));
-  ASSERT_TRUE(testing::add_numbered_records(database, "pw", "中", 38));
-  ASSERT_TRUE(testing::make_sheet(database, "pw", "小", {Record{"张三"}, Record{"李四"}}));
+  ASSERT_TRUE(test_support::make_sheet(database, "pw", "大"));
+  ASSERT_TRUE(test_support::add_numbered_records(database, "pw", "大", 300));
+  ASSERT_TRUE(test_support::make_sheet(database, "pw", "中"));
+  ASSERT_TRUE(test_support::add_numbered_records(database, "pw", "中", 38));
+  ASSERT_TRUE(test_support::make_sheet(database, "pw", "小", {Record{"张三"}, Record{"李四"}}));
   struct Step {
     const char* table;
     bool query;  // through the query window, with its totals row
@@ -143,7 +143,7 @@ TEST_F(SheetView, EachFillTakesTheRowsItShowsAndNoMore) {
   open("大");
   for (const Step& step : steps) {
     SCOPED_TRACE(std::string(step.table) + (step.query ? " queried" : " shown"));
-    testing::bind_table(context, step.table);
+    test_support::bind_table(context, step.table);
     if (step.query) {
       run_attendance_query(context, {});
     } else {
@@ -155,8 +155,8 @@ TEST_F(SheetView, EachFillTakesTheRowsItShowsAndNoMore) {
 }
 
 TEST_F(SheetView, RecordsPastTheLastRowAreLeftOutAndTheUserIsToldHowMany) {
-  ASSERT_TRUE(testing::make_sheet(database, "pw", "表"));
-  ASSERT_TRUE(testing::add_numbered_records(database, "pw", "表", 45));
+  ASSERT_TRUE(test_support::make_sheet(database, "pw", "表"));
+  ASSERT_TRUE(test_support::add_numbered_records(database, "pw", "表", 45));
   open("表");
   context.main_grid.set_max_rows(40);
   reload_sheet(context);
@@ -180,8 +180,8 @@ TEST_F(SheetView, RecordsPastTheLastRowAreLeftOutAndTheUserIsToldHowMany) {
 // At the grid's real row limit, which is also a workbook sheet's.
 TEST_F(SheetView, ASheetPastTheRowLimitShowsWhatFitsTotalsEveryRecordAndStillWritesBack) {
   constexpr int kRecords = kGridMaxRows + 4;
-  ASSERT_TRUE(testing::make_sheet(database, "pw", "表"));
-  ASSERT_TRUE(testing::add_numbered_records(database, "pw", "表", kRecords));
+  ASSERT_TRUE(test_support::make_sheet(database, "pw", "表"));
+  ASSERT_TRUE(test_support::add_numbered_records(database, "pw", "表", kRecords));
   open("表");
   const int last = kGridMaxRows - 1;
 
@@ -211,13 +211,13 @@ TEST_F(SheetView, ASheetPastTheRowLimitShowsWhatFitsTotalsEveryRecordAndStillWri
 }
 
 TEST_F(SheetView, FailedStatementsLeaveTheEmptyLayoutOrTheGridAsItWas) {
-  ASSERT_TRUE(testing::make_sheet(database, "pw", "表", {Record{"王五"}}));
+  ASSERT_TRUE(test_support::make_sheet(database, "pw", "表", {Record{"王五"}}));
   open("表");
-  testing::keep_query(context, select_all_statement("表"));
+  test_support::keep_query(context, select_all_statement("表"));
   requery_into_grid(context);
   EXPECT_EQ(cell(1, 1), "王五");
 
-  testing::keep_query(context, select_all_statement("没有这张表"));
+  test_support::keep_query(context, select_all_statement("没有这张表"));
   requery_into_grid(context);
   EXPECT_EQ(cell(1, 1), "王五") << "a failed re-query keeps the grid";
 
@@ -234,7 +234,7 @@ TEST_F(SheetView, MonthStatementPicksTheMonthOfAnyYear) {
   Record march{"三月"}, march_earlier{"去年三月"}, april{"四月"};
   march_earlier.year = 2023;
   april.month = 4;
-  ASSERT_TRUE(testing::make_sheet(database, "pw", "表]x", {march, april, march_earlier}));
+  ASSERT_TRUE(test_support::make_sheet(database, "pw", "表]x", {march, april, march_earlier}));
   open("表]x");
   fill_grid_from_records(context,
                          context.attendance_db.db_query(select_month_statement("表]x", 3)));
@@ -244,7 +244,7 @@ TEST_F(SheetView, MonthStatementPicksTheMonthOfAnyYear) {
 }
 
 TEST_F(SheetView, BindingNamesTheSheetAndStoresItUnlessTold) {
-  testing::enter_mode(context, 1);
+  test_support::enter_mode(context, 1);
   bind_sheet(context, database, "二月", select_all_statement("二月"), RememberSheet::no);
   EXPECT_EQ(host.caption, "员工Vornetic——" + database + "——二月");
   EXPECT_EQ(context.sheet.mode(), SheetMode::bound);
@@ -257,9 +257,9 @@ TEST_F(SheetView, BindingNamesTheSheetAndStoresItUnlessTold) {
 // A sheet another program adds to the open file has none of the layer's value rules; binding it
 // gives them, as opening the file gives them to the tables it finds.
 TEST_F(SheetView, ASheetMadeElsewhereWhileTheFileIsOpenGetsTheValueRulesWhenBound) {
-  ASSERT_TRUE(testing::make_sheet(database, "pw", "一月"));
+  ASSERT_TRUE(test_support::make_sheet(database, "pw", "一月"));
   open("一月");
-  const auto made = testing::run_sqlcipher_cli(
+  const auto made = test_support::run_sqlcipher_cli(
       database,
       "PRAGMA key='pw';\n"
       "CREATE TABLE 二月 (ID INTEGER PRIMARY KEY, 姓名 VARCHAR(20), 日期 VARCHAR(14), "
@@ -295,9 +295,9 @@ TEST_F(SheetView, ASheetMadeElsewhereWhileTheFileIsOpenGetsTheValueRulesWhenBoun
 // Whatever fills the grid with the bound sheet's records binds it, so that the next edit
 // reaches the record and is not kept in a free table only.
 TEST_F(SheetView, ARequeryBindsTheSheetItShowsAgain) {
-  ASSERT_TRUE(testing::make_sheet(database, "pw", "表", {Record{"王五"}}));
+  ASSERT_TRUE(test_support::make_sheet(database, "pw", "表", {Record{"王五"}}));
   open("表");
-  testing::keep_query(context, select_all_statement("表"));
+  test_support::keep_query(context, select_all_statement("表"));
   unbind_sheet(context, UnbindReason::wage_result);  // as a wage result leaves it
   ASSERT_EQ(host.caption, "员工Vornetic——" + database);
   requery_into_grid(context);
@@ -308,7 +308,7 @@ TEST_F(SheetView, ARequeryBindsTheSheetItShowsAgain) {
   EXPECT_EQ(stored_name(1), "赵六");
 
   unbind_sheet(context, UnbindReason::wage_result);
-  testing::keep_query(context, select_all_statement("没有这张表"));
+  test_support::keep_query(context, select_all_statement("没有这张表"));
   requery_into_grid(context);
   EXPECT_EQ(context.sheet.mode(), SheetMode::free_table) << "a failed re-query shows no sheet";
 }
@@ -316,7 +316,7 @@ TEST_F(SheetView, ARequeryBindsTheSheetItShowsAgain) {
 // In free-table mode the caption names no sheet; the grid's content then counts as saved until
 // the user changes a cell, a row or a column.
 TEST_F(SheetView, AFreeTableNamesNoSheetAndCountsOnlyTheUsersChanges) {
-  ASSERT_TRUE(testing::make_sheet(database, "pw", "表", {Record{"王五"}}));
+  ASSERT_TRUE(test_support::make_sheet(database, "pw", "表", {Record{"王五"}}));
   open("表");
   reload_sheet(context);
   context.main_grid.set_cell_text(1, 6, "3");

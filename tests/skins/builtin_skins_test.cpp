@@ -156,7 +156,7 @@ QRect text_area(QWidget* w) {
   return QRect();
 }
 
-class SkinContrast : public testing::RecordsTest {
+class SkinContrast : public test_support::RecordsTest {
  protected:
   void SetUp() override {
     RecordsTest::SetUp();
@@ -166,7 +166,7 @@ class SkinContrast : public testing::RecordsTest {
   void TearDown() override {
     qApp->setStyleSheet(QString());
     for (QWidget* window : QApplication::topLevelWidgets()) window->close();
-    testing::flush_closed_windows();
+    test_support::flush_closed_windows();
     RecordsTest::TearDown();
   }
 
@@ -232,15 +232,15 @@ class SkinContrast : public testing::RecordsTest {
       QWidget* window = open();
       if (window) check(name, window);
       for (QWidget* w : QApplication::topLevelWidgets()) w->close();
-      testing::flush_closed_windows();
+      test_support::flush_closed_windows();
     }
     // The message and input boxes, as message_box and input_box show them.
-    testing::when_modal_shown([&](QWidget* box) {
+    test_support::when_modal_shown([&](QWidget* box) {
       check("message_box", box);
       static_cast<QDialog*>(box)->accept();
     });
     message_box(QStringLiteral("为此姓名的员工已经添加过"), QString(), kIconWarning);
-    testing::when_modal_shown([&](QWidget* box) {
+    test_support::when_modal_shown([&](QWidget* box) {
       check("input_box", box);
       static_cast<QDialog*>(box)->reject();
     });

@@ -14,7 +14,7 @@
 #include "support/sheet_binding.h"
 #include "support/sheet_databases.h"
 
-namespace vn::testing {
+namespace vn::test_support {
 
 inline constexpr const char* kBuiltinPassword = "内置密码";
 inline constexpr const char* kSheet = "一月";
@@ -57,7 +57,7 @@ class BackupFixture : public ::testing::Test {
   void open_current(const std::string& path, const std::string& password = kBuiltinPassword) {
     ASSERT_TRUE(context.attendance_db.db_open(path, "", password)) << path;
     context.current_database_path = path;
-    testing::bind_table(context, kSheet, select_all_statement(kSheet));
+    test_support::bind_table(context, kSheet, select_all_statement(kSheet));
     fill_grid_from_records(context);
   }
 
@@ -84,4 +84,4 @@ class BackupFixture : public ::testing::Test {
   ProgramContext context;
 };
 
-}  // namespace vn::testing
+}  // namespace vn::test_support

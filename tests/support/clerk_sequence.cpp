@@ -42,7 +42,7 @@
 #include "wages/wage_computation.h"
 #include "wages/wage_window.h"
 
-namespace vn::testing {
+namespace vn::test_support {
 
 const std::array<StepKindInfo, static_cast<int>(StepKind::count)> kStepKinds = {{
     {StepKind::add_record, "add_record", 6},
@@ -1084,4 +1084,4 @@ std::string steps_as_code(const std::vector<Step>& steps) {
   return out + "\n}";
 }
 
-}  // namespace vn::testing
+}  // namespace vn::test_support

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace vn::testing {
+namespace vn::test_support {
 
 // What a clerk does. The kinds marked in kStepKinds as relying on a rule some later change
 // brings can be left out of a run.
@@ -90,4 +90,4 @@ std::string failure_report(std::uint64_t seed, const RunResult& failure);
 // The steps as a C++ initializer, to keep a shrunk sequence as a regular test.
 std::string steps_as_code(const std::vector<Step>& steps);
 
-}  // namespace vn::testing
+}  // namespace vn::test_support

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <random>
 
-namespace vn::testing {
+namespace vn::test_support {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -156,4 +156,4 @@ CrashRoundsTotals run_crash_rounds(const CrashRoundsPlan& plan,
   return totals;
 }
 
-}  // namespace vn::testing
+}  // namespace vn::test_support

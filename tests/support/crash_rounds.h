@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace vn::testing {
+namespace vn::test_support {
 
 // The child's side of the pipe. Each write is numbered by the writer.
 class CrashReporter {
@@ -70,4 +70,4 @@ CrashRoundsTotals run_crash_rounds(const CrashRoundsPlan& plan,
                                    const std::function<void(CrashReporter&)>& write,
                                    const std::function<void(const CrashRound&)>& check);
 
-}  // namespace vn::testing
+}  // namespace vn::test_support

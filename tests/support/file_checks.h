@@ -11,7 +11,7 @@
 
 #include "support/temp_folder.h"
 
-namespace vn::testing {
+namespace vn::test_support {
 
 inline bool exists(const std::string& path) {
   std::error_code ec;
@@ -29,4 +29,4 @@ bool wait_until(Done done, std::chrono::seconds limit = std::chrono::seconds(30)
   return true;
 }
 
-}  // namespace vn::testing
+}  // namespace vn::test_support

@@ -6,7 +6,7 @@
 
 #include "platform/text/clock.h"
 
-namespace vn::testing {
+namespace vn::test_support {
 
 class FixedClock {
  public:
@@ -18,4 +18,4 @@ class FixedClock {
   void set(const DateTimeParts& at) { clock_set(at); }
 };
 
-}  // namespace vn::testing
+}  // namespace vn::test_support

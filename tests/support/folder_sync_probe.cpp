@@ -10,7 +10,7 @@
 
 #include "support/temp_folder.h"
 
-namespace vn::testing {
+namespace vn::test_support {
 namespace {
 
 std::mutex& probe_mutex() {
@@ -62,12 +62,12 @@ bool folder_synced_holding(const std::string& folder, const std::string& name) {
   return false;
 }
 
-}  // namespace vn::testing
+}  // namespace vn::test_support
 
 // Interposed over the C library's fsync, which it then calls.
 extern "C" int fsync(int fd) {
   using Fsync = int (*)(int);
   static const auto real = reinterpret_cast<Fsync>(dlsym(RTLD_NEXT, "fsync"));
-  vn::testing::record_if_folder(fd);
+  vn::test_support::record_if_folder(fd);
   return real ? real(fd) : -1;
 }

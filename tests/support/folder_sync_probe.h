@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace vn::testing {
+namespace vn::test_support {
 
 struct FolderSync {
   std::string folder;                // as the kernel names it
@@ -21,4 +21,4 @@ void clear_folder_syncs();
 // naming (".<name>.<pid>.<n>.tmp"): after the temporary was renamed into place.
 bool folder_synced_holding(const std::string& folder, const std::string& name);
 
-}  // namespace vn::testing
+}  // namespace vn::test_support

@@ -11,7 +11,7 @@
 #include "platform/ui/modal.h"
 #include "session/program_context.h"
 
-namespace vn::testing {
+namespace vn::test_support {
 
 using Rows = std::vector<std::vector<std::string>>;
 
@@ -67,4 +67,4 @@ inline void answer_notices(ModalResponder& responder, const std::vector<Shown>& 
   }
 }
 
-}  // namespace vn::testing
+}  // namespace vn::test_support

@@ -14,7 +14,7 @@
 #include "support/sheet_records.h"
 #include "support/temp_folder.h"
 
-namespace vn::testing {
+namespace vn::test_support {
 
 // The sheet name holds "]" so that every statement must bracket it properly.
 inline const std::string kSheet = "考勤[五月]";
@@ -73,4 +73,4 @@ class HoursSheet {
   std::string path_;
 };
 
-}  // namespace vn::testing
+}  // namespace vn::test_support

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace vn::testing {
+namespace vn::test_support {
 namespace {
 
 int bound_socket(int& port) {
@@ -190,4 +190,4 @@ int closed_port() {
   return port;
 }
 
-}  // namespace vn::testing
+}  // namespace vn::test_support

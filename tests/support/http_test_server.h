@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-namespace vn::testing {
+namespace vn::test_support {
 
 struct TestResponse {
   int status = 200;
@@ -56,4 +56,4 @@ class TestHttpServer {
 // A port on 127.0.0.1 where nothing listens.
 int closed_port();
 
-}  // namespace vn::testing
+}  // namespace vn::test_support

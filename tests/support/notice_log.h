@@ -8,7 +8,7 @@
 
 #include "session/user_prompts.h"
 
-namespace vn::testing {
+namespace vn::test_support {
 
 // Every notice shown, answered from a queue (No when it runs out). Input boxes and file dialogs
 // are cancelled.
@@ -35,4 +35,4 @@ class NoticeLog : public UserPrompts {
   std::deque<Button> answers;
 };
 
-}  // namespace vn::testing
+}  // namespace vn::test_support

@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <functional>
 
-namespace vn::testing {
+namespace vn::test_support {
 
 // Deletes the windows that closed (Qt deletes them later otherwise).
 inline void flush_closed_windows() {
@@ -28,4 +28,4 @@ inline void type_text(QWidget* widget, const QString& text) {
   }
 }
 
-}  // namespace vn::testing
+}  // namespace vn::test_support

@@ -8,7 +8,7 @@
 #include "support/qt_app.h"
 #include "support/records_fixture.h"
 
-namespace vn::testing {
+namespace vn::test_support {
 
 class RecordWindowsTest : public RecordsTest {
  protected:
@@ -25,4 +25,4 @@ class RecordWindowsTest : public RecordsTest {
   ModalResponder responder;
 };
 
-}  // namespace vn::testing
+}  // namespace vn::test_support

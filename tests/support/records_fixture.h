@@ -20,7 +20,7 @@
 #include "support/sqlcipher_cli.h"
 #include "support/temp_folder.h"
 
-namespace vn::testing {
+namespace vn::test_support {
 
 // One stored record as the tests give and read it.
 struct Stored {
@@ -54,7 +54,7 @@ class RecordsTest : public ::testing::Test {
           "insert into " + bracketed_identifier(table) +
               " ([姓名],[日期],[正班工时],[年],[月],[日]) values (?,?,?,?,?,?)",
           {r.name, r.date_text, r.regular, r.year, r.month, r.day}));
-    testing::bind_table(context, table, select_all_statement(table));
+    test_support::bind_table(context, table, select_all_statement(table));
     fill_grid_from_records(context);
   }
 
@@ -78,7 +78,7 @@ class RecordsTest : public ::testing::Test {
     const CliResult made = run_sqlcipher_cli(database, script, folder.file("make.sql"));
     ASSERT_EQ(made.exit_code, 0) << made.output;
     ASSERT_TRUE(context.attendance_db.db_open(database, "", "pw"));
-    testing::bind_table(context, table, select_all_statement(table));
+    test_support::bind_table(context, table, select_all_statement(table));
     fill_grid_from_records(context);
   }
 
@@ -111,4 +111,4 @@ class RecordsTest : public ::testing::Test {
   int fresh_files_ = 0;
 };
 
-}  // namespace vn::testing
+}  // namespace vn::test_support

@@ -15,12 +15,12 @@ class SettingsFolder {
   SettingsFolder() { EXPECT_FALSE(folder_.path().empty()); }
 
   std::string path() const { return folder_.file("kqbpz.ini"); }
-  void put(const std::string& utf8) const { testing::write_bytes(path(), utf8_to_gbk(utf8)); }
+  void put(const std::string& utf8) const { test_support::write_bytes(path(), utf8_to_gbk(utf8)); }
   // The file as UTF-8; empty when there is none.
-  std::string contents() const { return gbk_to_utf8(testing::read_bytes(path())); }
+  std::string contents() const { return gbk_to_utf8(test_support::read_bytes(path())); }
 
  private:
-  testing::TempFolder folder_;
+  test_support::TempFolder folder_;
 };
 
 }  // namespace vn

@@ -7,7 +7,7 @@
 #include "session/program_context.h"
 #include "sheets/sheet_view.h"
 
-namespace vn::testing {
+namespace vn::test_support {
 
 // Binds `table` with `query` without storing it, as a re-query does.
 inline void bind_table(ProgramContext& context, const std::string& table,
@@ -36,4 +36,4 @@ inline void keep_query(ProgramContext& context, const std::string& query) {
   keep_query_window_statement(context, query);
 }
 
-}  // namespace vn::testing
+}  // namespace vn::test_support

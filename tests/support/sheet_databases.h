@@ -15,7 +15,7 @@
 #include "support/sheet_records.h"
 #include "support/temp_folder.h"
 
-namespace vn::testing {
+namespace vn::test_support {
 
 // Temporary folders come from the database tests' helper; this is the folder with its "/".
 inline std::string folder_path(const TempFolder& folder) { return folder.file(""); }
@@ -80,4 +80,4 @@ inline bool add_numbered_records(const std::string& path, const std::string& pas
   return exec_sql(db.get(), ok ? "COMMIT" : "ROLLBACK") && ok;
 }
 
-}  // namespace vn::testing
+}  // namespace vn::test_support

@@ -15,7 +15,7 @@
 #include "support/sheet_records.h"
 #include "support/temp_folder.h"
 
-namespace vn::testing {
+namespace vn::test_support {
 
 // One record; an unset value is stored as NULL.
 struct Rec {
@@ -33,7 +33,7 @@ class SheetFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     context.settings_path = folder.file("kqbpz.ini");
-    testing::bind_table(context, kSheet);
+    test_support::bind_table(context, kSheet);
     ASSERT_TRUE(create_database_table(context.attendance_db, path, kSheet, kSheetColumnList,
                                       kPassword, false));
     ASSERT_TRUE(context.attendance_db.db_open(path, "", kPassword));
@@ -92,4 +92,4 @@ class SheetFixture : public ::testing::Test {
   ProgramContext context;
 };
 
-}  // namespace vn::testing
+}  // namespace vn::test_support

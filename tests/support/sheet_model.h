@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace vn::testing::model {
+namespace vn::test_support::model {
 
 struct Rec {
   int id = 0;
@@ -482,4 +482,4 @@ struct State {
   }
 };
 
-}  // namespace vn::testing::model
+}  // namespace vn::test_support::model

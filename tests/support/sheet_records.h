@@ -7,7 +7,7 @@
 
 #include "platform/db/jet_sql.h"
 
-namespace vn::testing {
+namespace vn::test_support {
 
 // The thirteen columns of a record after its ID, in sheet order.
 inline constexpr std::string_view kRecordColumns =
@@ -29,4 +29,4 @@ inline std::string record_date_text(int year, int month, int day) {
   return std::to_string(year) + "年" + std::to_string(month) + "月" + std::to_string(day) + "日";
 }
 
-}  // namespace vn::testing
+}  // namespace vn::test_support

@@ -9,7 +9,7 @@
 
 #include <cstdio>
 
-namespace vn::testing {
+namespace vn::test_support {
 namespace {
 
 constexpr char kNoMount = '\x01';
@@ -96,4 +96,4 @@ std::uint64_t free_bytes(const std::string& folder) {
   return static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize;
 }
 
-}  // namespace vn::testing
+}  // namespace vn::test_support

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-namespace vn::testing {
+namespace vn::test_support {
 
 struct SmallDiskRun {
   bool ran = false;     // false: this machine gives no mount namespace or tmpfs
@@ -22,4 +22,4 @@ SmallDiskRun run_on_small_disk(const std::string& folder, std::uint64_t bytes,
 // The bytes still free on the disk of folder.
 std::uint64_t free_bytes(const std::string& folder);
 
-}  // namespace vn::testing
+}  // namespace vn::test_support

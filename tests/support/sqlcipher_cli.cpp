@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
-namespace vn::testing {
+namespace vn::test_support {
 
 CliResult run_sqlcipher_cli(const std::string& database, const std::string& script,
                             const std::string& script_path) {
@@ -25,4 +25,4 @@ CliResult run_sqlcipher_cli(const std::string& database, const std::string& scri
   return result;
 }
 
-}  // namespace vn::testing
+}  // namespace vn::test_support

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace vn::testing {
+namespace vn::test_support {
 
 struct CliResult {
   int exit_code = -1;
@@ -14,4 +14,4 @@ struct CliResult {
 CliResult run_sqlcipher_cli(const std::string& database, const std::string& script,
                             const std::string& script_path);
 
-}  // namespace vn::testing
+}  // namespace vn::test_support

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace vn::testing {
+namespace vn::test_support {
 
 namespace fs = std::filesystem;
 
@@ -45,4 +45,4 @@ void write_bytes(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
-}  // namespace vn::testing
+}  // namespace vn::test_support

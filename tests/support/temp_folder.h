@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace vn::testing {
+namespace vn::test_support {
 
 class TempFolder {
  public:
@@ -31,4 +31,4 @@ std::string read_bytes(const std::string& path);
 // Replaces the file with exactly these bytes.
 void write_bytes(const std::string& path, const std::string& bytes);
 
-}  // namespace vn::testing
+}  // namespace vn::test_support

@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace vn::testing {
+namespace vn::test_support {
 
 // Runs a command with its output discarded; its exit code, -1 when it could not run.
 inline int run_command(std::vector<std::string> argv) {
@@ -87,4 +87,4 @@ class Publisher {
   TempFolder keys_;
 };
 
-}  // namespace vn::testing
+}  // namespace vn::test_support

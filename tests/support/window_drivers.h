@@ -7,7 +7,7 @@
 
 #include "platform/ui/modal.h"
 
-namespace vn::testing {
+namespace vn::test_support {
 
 // Processes events until the condition holds, at most `rounds` passes; returns the condition.
 inline bool process_until(const std::function<bool()>& condition, int rounds = 200) {
@@ -26,4 +26,4 @@ std::function<void(QWidget*)> drive(std::function<void(W&)> fn) {
   };
 }
 
-}  // namespace vn::testing
+}  // namespace vn::test_support

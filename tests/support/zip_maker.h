@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace vn::testing {
+namespace vn::test_support {
 
 struct ZipEntry {
   std::string name;  // stored as given
@@ -36,4 +36,4 @@ inline bool make_zip(const std::string& path, const std::vector<ZipEntry>& entri
   return zipClose(zip, nullptr) == ZIP_OK && ok;
 }
 
-}  // namespace vn::testing
+}  // namespace vn::test_support

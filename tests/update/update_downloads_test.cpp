@@ -25,15 +25,15 @@
 namespace vn {
 namespace {
 
-using testing::exists;
-using testing::read_bytes;
-using testing::TempFolder;
-using testing::TestHttpServer;
-using testing::TestResponse;
-using testing::write_bytes;
+using test_support::exists;
+using test_support::read_bytes;
+using test_support::TempFolder;
+using test_support::TestHttpServer;
+using test_support::TestResponse;
+using test_support::write_bytes;
 
 TEST(PublicKey, ReadsTheLineMinisignPrintsFromTheProgramConfiguration) {
-  testing::Publisher publisher;
+  test_support::Publisher publisher;
   TempFolder folder;
   const std::string line = publisher.public_key_line();
   ASSERT_EQ(line.size(), 56u);
@@ -111,7 +111,7 @@ class UpdateDownloads : public ::testing::Test {
   TempFolder root;  // the program folder's parent: nothing is written here
   const std::string program = root.file("program");
   TestHttpServer server;
-  testing::Publisher publisher;
+  test_support::Publisher publisher;
   std::atomic<bool> last_arrived{false};
   UpdateSession session;  // last: it ends its downloads before the server goes
 };
@@ -120,7 +120,7 @@ TEST_F(UpdateDownloads, InstallsEachFileInTurnAndHandsTheLastOver) {
   std::string archive;
   {
     const std::string path = root.file("src.zip");
-    ASSERT_TRUE(testing::make_zip(path, {{"data/rows.txt", "rows"}}));
+    ASSERT_TRUE(test_support::make_zip(path, {{"data/rows.txt", "rows"}}));
     archive = read_bytes(path);
     std::filesystem::remove(path);
   }
@@ -136,7 +136,7 @@ TEST_F(UpdateDownloads, InstallsEachFileInTurnAndHandsTheLastOver) {
   offer("data.zip", archive);
   offer("新版.exe", "new program");
   start({"a.dll", "data.zip", "新版.exe"});
-  ASSERT_TRUE(testing::wait_until([&] { return last_arrived.load(); }));
+  ASSERT_TRUE(test_support::wait_until([&] { return last_arrived.load(); }));
 
   EXPECT_EQ(read_bytes(file("a.dll")), "new dll");
   EXPECT_EQ(read_bytes(file("data/rows.txt")), "rows");
@@ -171,7 +171,7 @@ TEST_F(UpdateDownloads, InstallsEachFileInTurnAndHandsTheLastOver) {
 TEST_F(UpdateDownloads, ServesThatCannotBeTrustedEndTheChainWithNothingInstalled) {
   const std::string good = "new dll bytes";
   const std::string readme = "the release's readme";
-  testing::Publisher stranger;
+  test_support::Publisher stranger;
   TestHttpServer elsewhere;
   std::string other_host = elsewhere.base_url();
   other_host.replace(other_host.find("127.0.0.1"), 9, "localhost");
@@ -223,7 +223,7 @@ TEST_F(UpdateDownloads, ServesThatCannotBeTrustedEndTheChainWithNothingInstalled
   cases[14].file.endless = true;
   for (Case& c : cases) {
     // Each case on its own: what an earlier one may have left is cleared first.
-    for (const std::string& name : testing::entries_in(program))
+    for (const std::string& name : test_support::entries_in(program))
       if (name != "vornetic") std::filesystem::remove_all(file(name));
     const std::size_t asked_before = server.targets().size();
     serve("a.dll", c.file, c.signature);
@@ -235,7 +235,7 @@ TEST_F(UpdateDownloads, ServesThatCannotBeTrustedEndTheChainWithNothingInstalled
     offer("vornetic", "new program");
     last_arrived = false;
     start({"a.dll", "vornetic"}, c.version);
-    ASSERT_TRUE(testing::wait_until([&] { return !session.downloads_under_way(); })) << c.what;
+    ASSERT_TRUE(test_support::wait_until([&] { return !session.downloads_under_way(); })) << c.what;
     session.end_downloads();
     EXPECT_FALSE(exists(file("a.dll"))) << c.what;
     const std::vector<std::string> asked = server.targets();
@@ -244,7 +244,7 @@ TEST_F(UpdateDownloads, ServesThatCannotBeTrustedEndTheChainWithNothingInstalled
               asked.end())
         << c.what;
     EXPECT_FALSE(last_arrived) << c.what;
-    EXPECT_EQ(testing::entries_in(program), std::vector<std::string>{"vornetic"}) << c.what;
+    EXPECT_EQ(test_support::entries_in(program), std::vector<std::string>{"vornetic"}) << c.what;
     EXPECT_EQ(root.entries(), std::vector<std::string>{"program"}) << c.what;
   }
   EXPECT_TRUE(elsewhere.targets().empty());
@@ -258,7 +258,7 @@ TEST_F(UpdateDownloads, ShowsProgressOfTheCurrentFileAndStopsWhenEnded) {
   offer("vornetic", std::string(4096, 'p'), true);
   start({"vornetic"});
   EXPECT_EQ(session.progress_percent(), 0);
-  ASSERT_TRUE(testing::wait_until([&] { return session.progress_percent() == 50; }));
+  ASSERT_TRUE(test_support::wait_until([&] { return session.progress_percent() == 50; }));
   session.end_downloads();
   EXPECT_EQ(session.progress_percent(), 0);
   // The download was abandoned: its end no longer reaches the installation.
@@ -268,10 +268,10 @@ TEST_F(UpdateDownloads, ShowsProgressOfTheCurrentFileAndStopsWhenEnded) {
 TEST_F(UpdateDownloads, AFailedDownloadStillEndsAndIsCaughtByTheCheck) {
   // Nothing is served: every download ends with an error and the check deletes what is left.
   start({"a.dll", "vornetic"});
-  ASSERT_TRUE(testing::wait_until([&] { return !session.downloads_under_way(); }));
+  ASSERT_TRUE(test_support::wait_until([&] { return !session.downloads_under_way(); }));
   EXPECT_TRUE(requested("/xiaz/a.dll.minisig"));
   EXPECT_FALSE(requested("/xiaz/vornetic.minisig"));
-  EXPECT_EQ(testing::entries_in(program), std::vector<std::string>{"vornetic"});
+  EXPECT_EQ(test_support::entries_in(program), std::vector<std::string>{"vornetic"});
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -315,7 +315,7 @@ TEST_F(UpdateDownloads, AFileLargerThanTheAddressSpaceIsCheckedAsItStreams) {
     const rlimit limit{address_space_in_use() + 128 * kMiB, address_space_in_use() + 128 * kMiB};
     if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(3);
     start({"vornetic"});
-    if (!testing::wait_until([&] { return last_arrived.load(); })) ::_exit(2);
+    if (!test_support::wait_until([&] { return last_arrived.load(); })) ::_exit(2);
     ::_exit(install_last_update_file(session).status == FinalInstallStatus::script_written ? 0 : 1);
   }
   int status = 0;

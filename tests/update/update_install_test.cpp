@@ -23,11 +23,11 @@
 namespace vn {
 namespace {
 
-using testing::exists;
-using testing::make_zip;
-using testing::read_bytes;
-using testing::TempFolder;
-using testing::write_bytes;
+using test_support::exists;
+using test_support::make_zip;
+using test_support::read_bytes;
+using test_support::TempFolder;
+using test_support::write_bytes;
 
 class UpdateInstall : public ::testing::Test {
  protected:
@@ -54,7 +54,7 @@ class UpdateInstall : public ::testing::Test {
     if (!signed_ok) signed_bytes.back() ^= 1;
     write_bytes(update_signature_path(here, name), publisher.sign_release(name, signed_bytes));
   }
-  std::string zip_bytes(const std::vector<testing::ZipEntry>& entries) {
+  std::string zip_bytes(const std::vector<test_support::ZipEntry>& entries) {
     const std::string path = scratch.file("made.zip");
     EXPECT_TRUE(make_zip(path, entries));
     std::string bytes = read_bytes(path);
@@ -65,7 +65,7 @@ class UpdateInstall : public ::testing::Test {
   TempFolder folder;
   std::string here = folder.path();  // the program folder
   TempFolder scratch;                // where the archives are made
-  testing::Publisher publisher;
+  test_support::Publisher publisher;
   UpdateSession session;
 };
 
@@ -248,7 +248,7 @@ TEST_F(UpdateInstall, TheProgramOutOfAnArchiveIsMovedWholeNotCopied) {
   std::filesystem::create_directory(small);
   const std::string program = incompressible(1500 * 1024, 1);
   const std::string archive = zip_bytes({{"vornetic", program}, {"help.chm", "new help"}});
-  const testing::SmallDiskRun run = testing::run_on_small_disk(small, 4 << 20, [&] {
+  const test_support::SmallDiskRun run = test_support::run_on_small_disk(small, 4 << 20, [&] {
     program_folder(small);
     write_bytes(small + "/vornetic", "old program");
     write_bytes(small + "/help.chm", "old help");
@@ -261,7 +261,7 @@ TEST_F(UpdateInstall, TheProgramOutOfAnArchiveIsMovedWholeNotCopied) {
              std::to_string(read_bytes(small + "/vornetic.tmp").size()) + " bytes of " +
              std::to_string(program.size());
     if (read_bytes(small + "/help.chm") != "new help") return std::string("help.chm not replaced");
-    const std::vector<std::string> left = testing::entries_in(small);
+    const std::vector<std::string> left = test_support::entries_in(small);
     const std::vector<std::string> expected{"help.chm", "update.bat", "vornetic", "vornetic.tmp"};
     if (left != expected) return "left: " + std::to_string(left.size()) + " files";
     return std::string();
@@ -292,11 +292,11 @@ TEST_F(UpdateInstall, AnArchiveThatWouldNotFitOrCannotBeUnpackedStopsTheUpdate) 
   };
   const std::string damaged = "a signed archive that is not one";
   for (const Case& c : cases) {
-    const testing::SmallDiskRun run = testing::run_on_small_disk(small, 4 << 20, [&] {
+    const test_support::SmallDiskRun run = test_support::run_on_small_disk(small, 4 << 20, [&] {
       program_folder(small);
       write_bytes(small + "/vornetic", "old program");
       downloaded(c.name, *c.bytes);
-      const std::uint64_t free_before = testing::free_bytes(small);
+      const std::uint64_t free_before = test_support::free_bytes(small);
       if (c.last) {
         const FinalInstall install = install_last_update_file(session);
         if (install.status != c.status)
@@ -304,8 +304,8 @@ TEST_F(UpdateInstall, AnArchiveThatWouldNotFitOrCannotBeUnpackedStopsTheUpdate) 
       } else if (install_update_file(session)) {
         return std::string("installed, and the chain would go on");
       }
-      if (testing::free_bytes(small) < free_before) return std::string("bytes were written");
-      if (testing::entries_in(small) != std::vector<std::string>{"vornetic"})
+      if (test_support::free_bytes(small) < free_before) return std::string("bytes were written");
+      if (test_support::entries_in(small) != std::vector<std::string>{"vornetic"})
         return std::string("left more than the program");
       return std::string();
     });
@@ -379,12 +379,12 @@ TEST(UpdateScript, ReplacesAndStartsTheProgramOnlyWhenTheNewOneIsThere) {
     }
     write_bytes(s.script_path, update_script_text(s));
     ASSERT_TRUE(run_update_script(s.script_path));
-    ASSERT_TRUE(testing::wait_until([&] { return !exists(s.script_path); })) << c.what;
+    ASSERT_TRUE(test_support::wait_until([&] { return !exists(s.script_path); })) << c.what;
     if (c.new_file_there) {
-      ASSERT_TRUE(testing::wait_until([&] { return exists(folder + "/started.txt"); }));
+      ASSERT_TRUE(test_support::wait_until([&] { return exists(folder + "/started.txt"); }));
       // The started program ran in the program folder.
       ASSERT_TRUE(
-          testing::wait_until([&] { return read_bytes(folder + "/started.txt") == "new\n"; }));
+          test_support::wait_until([&] { return read_bytes(folder + "/started.txt") == "new\n"; }));
       EXPECT_EQ(read_bytes(s.program_file), "#!/bin/sh\necho new > started.txt\n");
       EXPECT_FALSE(exists(s.new_file));
     } else {
@@ -408,9 +408,9 @@ TEST_F(UpdateInstall, AnInstallationKilledAtAnyMomentLeavesTheOldOrTheNewProgram
   UpdateEnvironment environment = publisher.environment(folder.path());
   environment.process_id = ended_process_id();
   session.set_environment(environment);
-  testing::run_crash_rounds(
+  test_support::run_crash_rounds(
       {"update installation", 100, 30000},
-      [&](testing::CrashReporter& reporter) {
+      [&](test_support::CrashReporter& reporter) {
         for (long n = 1;; ++n) {
           reporter.begin(n);
           bool ok = true;
@@ -437,7 +437,7 @@ TEST_F(UpdateInstall, AnInstallationKilledAtAnyMomentLeavesTheOldOrTheNewProgram
           reporter.done(n);
         }
       },
-      [&](const testing::CrashRound& round) {
+      [&](const test_support::CrashRound& round) {
         ASSERT_TRUE(exists(program)) << "the program file is never missing";
         const std::string now = read_bytes(program);
         const std::string last = round.last_done() > 0 ? version(round.last_done()) : installed;
@@ -462,11 +462,11 @@ TEST_F(UpdateInstall, ALastArchiveKilledAtAnyMomentLeavesEveryFileOldOrNew) {
     installed[name] = release(name, 0);
     write_bytes(folder.file(name), installed[name]);
   }
-  testing::run_crash_rounds(
+  test_support::run_crash_rounds(
       {"installation of a last archive", 60, 30000},
-      [&](testing::CrashReporter& reporter) {
+      [&](test_support::CrashReporter& reporter) {
         for (long n = 1;; ++n) {
-          std::vector<testing::ZipEntry> entries{{"vornetic", release("vornetic", n)}};
+          std::vector<test_support::ZipEntry> entries{{"vornetic", release("vornetic", n)}};
           for (const std::string& name : files) entries.push_back({name, release(name, n)});
           downloaded("pack.zip", zip_bytes(entries));
           reporter.begin(n);
@@ -475,7 +475,7 @@ TEST_F(UpdateInstall, ALastArchiveKilledAtAnyMomentLeavesEveryFileOldOrNew) {
           reporter.done(n);
         }
       },
-      [&](const testing::CrashRound& round) {
+      [&](const test_support::CrashRound& round) {
         for (const std::string& name : files) {
           ASSERT_TRUE(exists(folder.file(name))) << name << " is never missing";
           const std::string now = read_bytes(folder.file(name));

@@ -30,12 +30,12 @@
 namespace vn {
 namespace {
 
-using testing::exists;
-using testing::read_bytes;
-using testing::TempFolder;
-using testing::TestHttpServer;
-using testing::TestResponse;
-using testing::write_bytes;
+using test_support::exists;
+using test_support::read_bytes;
+using test_support::TempFolder;
+using test_support::TestHttpServer;
+using test_support::TestResponse;
+using test_support::write_bytes;
 
 // The update window a modal answer is handed.
 UpdateWindow& update_window(QWidget* window) { return *dynamic_cast<UpdateWindow*>(window); }
@@ -98,7 +98,7 @@ class UpdateWindowTest : public ::testing::Test {
 
   TempFolder folder;
   TestHttpServer server;
-  testing::Publisher publisher;
+  test_support::Publisher publisher;
   std::optional<int> ended_with;
   std::string script_run;
   UpdateSession session;  // last: it ends its downloads before the server goes
@@ -208,7 +208,7 @@ TEST_F(UpdateWindowTest, TheButtonsStartOrDecline) {
 // Each way an offered update is refused: the window says so, offers only closing, and the
 // program stays as it was.
 TEST_F(UpdateWindowTest, ARefusedUpdateSaysSoAndOffersOnlyClosing) {
-  testing::Publisher stranger;
+  test_support::Publisher stranger;
   struct Case {
     const char* what;
     std::string page;
@@ -326,7 +326,7 @@ TEST_F(UpdateWindowTest, NothingOfferedShowsNothing) {
     server.set("/gxxt/Dgxsj.asp?id=17", c.page);
     const std::string address =
         c.reachable ? page_address()
-                    : "http://127.0.0.1:" + std::to_string(testing::closed_port()) + "/gxxt/x";
+                    : "http://127.0.0.1:" + std::to_string(test_support::closed_port()) + "/gxxt/x";
     std::string fifth;
     EXPECT_EQ(fetch_update_info(session, kProgramVersion, address, server.base_url() + "/xiaz/",
                                 "title", fifth),
@@ -378,7 +378,7 @@ TEST_F(UpdateWindowTest, AStartWithoutASessionChecksNothing) {
   auto program_share = std::make_shared<UpdateSession>();
   start_update_check(program_share, folder.path());
   ASSERT_TRUE(
-      testing::wait_until([&] { return program_share->offer().newest_version == "1.2.0.0"; }));
+      test_support::wait_until([&] { return program_share->offer().newest_version == "1.2.0.0"; }));
   EXPECT_EQ(server.targets(), std::vector<std::string>{"/gxxt/Dgxsj.asp?id=17"});
 }
 
@@ -394,13 +394,13 @@ TEST_F(UpdateWindowTest, ACheckStillWaitingOnTheServerKeepsItsSessionPastTheProg
   auto program_share = std::make_shared<UpdateSession>();
   const std::weak_ptr<UpdateSession> watched = program_share;
   start_update_check(program_share, folder.path());
-  ASSERT_TRUE(testing::wait_until([&] { return requested("/gxxt/Dgxsj.asp?id=17"); }));
+  ASSERT_TRUE(test_support::wait_until([&] { return requested("/gxxt/Dgxsj.asp?id=17"); }));
   // The program's exit routine, while the page is still on its way.
   program_share->end_downloads();
   program_share.reset();
   EXPECT_FALSE(watched.expired()) << "the waiting check holds it";
   server.release();
-  EXPECT_TRUE(testing::wait_until([&] { return watched.expired(); }))
+  EXPECT_TRUE(test_support::wait_until([&] { return watched.expired(); }))
       << "freed once the check is done";
 }
 

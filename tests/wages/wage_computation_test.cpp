@@ -17,10 +17,10 @@
 namespace vn {
 namespace {
 
-using testing::kSheet;
-using testing::Rec;
+using test_support::kSheet;
+using test_support::Rec;
 
-class WageComputation : public testing::SheetFixture {
+class WageComputation : public test_support::SheetFixture {
  protected:
   bool compute(const std::string& employee, const WageRates& rates = {}, std::string year = "",
                std::string month = "", std::string day = "") {
@@ -92,7 +92,7 @@ TEST_F(WageComputation, PeriodTextAndConditions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.year) + "/" + c.month + "/" + c.day);
-    testing::enter_mode(context, 0);
+    test_support::enter_mode(context, 0);
     ASSERT_TRUE(compute("甲", {}, c.year, c.month, c.day));
     EXPECT_EQ(cell(1, 2), c.text);
     EXPECT_EQ(cell(1, 3), c.regular);
@@ -156,7 +156,7 @@ TEST_F(WageComputation, RealColumnsEnterWithTheirExactThirtyTwoBitValue) {
 
 TEST_F(WageComputation, NothingToComputeLeavesGridAndModeAlone) {
   context.main_grid.set_cell_text(1, 1, "earlier");
-  testing::enter_mode(context, 0);
+  test_support::enter_mode(context, 0);
   EXPECT_FALSE(compute("所有"));
   EXPECT_EQ(cell(1, 1), "earlier");
   EXPECT_EQ(context.sheet.mode(), SheetMode::bound);
@@ -242,7 +242,7 @@ TEST_F(WageComputation, NamesStoredWithBlanksAroundThemAreTheTrimmedEmployee) {
 }
 
 TEST_F(WageComputation, EmployeesPastTheLastRowAreLeftOutWithAWarning) {
-  testing::NoticeLog notices;
+  test_support::NoticeLog notices;
   context.prompts = &notices;
   std::vector<Rec> records;
   for (int i = 1; i <= 12; ++i) records.push_back({.name = "员工" + std::to_string(i)});

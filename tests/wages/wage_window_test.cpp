@@ -17,14 +17,14 @@
 namespace vn {
 namespace {
 
-using testing::Rec;
+using test_support::Rec;
 
-class WageWindowTest : public testing::SheetFixture {
+class WageWindowTest : public test_support::SheetFixture {
  protected:
   void TearDown() override {
     close_window();
     clock_set(std::nullopt);
-    testing::SheetFixture::TearDown();
+    test_support::SheetFixture::TearDown();
   }
   WageWindow* open_window() {
     window = load_window<WageWindow>(nullptr, false, context);
@@ -151,7 +151,7 @@ TEST_F(WageWindowTest, APieceUnitOfZeroIsRefusedWhenAPriceCounts) {
     SCOPED_TRACE(std::string(c.unit) + " per " + c.price);
     context.main_grid.grid_reset();
     context.main_grid.set_cell_text(1, 1, "kept");
-    testing::enter_mode(context, 0);
+    test_support::enter_mode(context, 0);
     window->piece_unit_box->setText(QString::fromUtf8(c.unit));
     window->piece_price_box->setText(QString::fromUtf8(c.price));
     ModalResponder responder;

@@ -35,10 +35,10 @@ std::intptr_t text(const std::string& s) { return reinterpret_cast<std::intptr_t
 std::intptr_t text(const char* s) { return reinterpret_cast<std::intptr_t>(s); }
 
 void write_file(const fs::path& path, const std::string& content) {
-  testing::write_bytes(path.string(), content);
+  test_support::write_bytes(path.string(), content);
 }
 
-std::string file_text(const fs::path& path) { return testing::read_bytes(path.string()); }
+std::string file_text(const fs::path& path) { return test_support::read_bytes(path.string()); }
 
 struct Entry {
   std::string name;
@@ -77,7 +77,7 @@ std::string big_text() {
 class ZipLibrary : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_NE(zip_module(), nullptr); }
-  testing::TempFolder temp_;
+  test_support::TempFolder temp_;
   const fs::path folder_ = temp_.path();
 };
 

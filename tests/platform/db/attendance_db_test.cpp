@@ -18,8 +18,8 @@
 namespace vn {
 namespace {
 
-using testing::run_sqlcipher_cli;
-using testing::TempFolder;
+using test_support::run_sqlcipher_cli;
+using test_support::TempFolder;
 
 const std::string kPassword = "考勤;'pw\"";
 

@@ -13,8 +13,8 @@
 namespace vn {
 namespace {
 
-using testing::TempFolder;
-using testing::write_bytes;
+using test_support::TempFolder;
+using test_support::write_bytes;
 
 // The id of a process that has ended.
 std::string ended_process() {

@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using testing::TempFolder;
+using test_support::TempFolder;
 
 struct StructureCounter : GridObserver {
   int count = 0;
@@ -148,9 +148,9 @@ TEST(GridFile, TheLargestGridTheGridTakesSavesAndOpensAgain) {
 // synced as well.
 TEST(GridFile, ASavedFilesFolderIsSyncedAfterTheRename) {
   TempFolder dir;
-  testing::clear_folder_syncs();
+  test_support::clear_folder_syncs();
   ASSERT_TRUE(save_grid_file(rich_grid(), dir.file("a.kqb")));
-  EXPECT_TRUE(testing::folder_synced_holding(dir.path(), "a.kqb"));
+  EXPECT_TRUE(test_support::folder_synced_holding(dir.path(), "a.kqb"));
 }
 
 // A save killed at any moment leaves the old file or the new one, and its temporary file is
@@ -172,9 +172,9 @@ TEST(GridFile, ASaveKilledAtAnyMomentLeavesNothingTheSweepMisses) {
   };
   ASSERT_TRUE(save_grid_file(grid_of(0), path));
   long expected = 0;
-  testing::run_crash_rounds(
+  test_support::run_crash_rounds(
       {"grid file", 30, 20000},
-      [&](testing::CrashReporter& reporter) {
+      [&](test_support::CrashReporter& reporter) {
         for (long n = 1;; ++n) {
           const GridModel g = grid_of(n);
           reporter.begin(n);
@@ -182,7 +182,7 @@ TEST(GridFile, ASaveKilledAtAnyMomentLeavesNothingTheSweepMisses) {
           reporter.done(n);
         }
       },
-      [&](const testing::CrashRound& round) {
+      [&](const test_support::CrashRound& round) {
         if (round.last_done() > 0) expected = round.last_done();
         const long found = saved_number();
         ASSERT_TRUE(found == expected || (round.begun && found == *round.begun)) << found;

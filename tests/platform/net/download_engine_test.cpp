@@ -15,9 +15,9 @@
 namespace vn {
 namespace {
 
-using testing::TempFolder;
-using testing::TestHttpServer;
-using testing::TestResponse;
+using test_support::TempFolder;
+using test_support::TestHttpServer;
+using test_support::TestResponse;
 
 TEST(HttpGet, GivesTheBodyWhateverTheStatusAndNothingOnFailure) {
   TestHttpServer server;
@@ -33,7 +33,7 @@ TEST(HttpGet, GivesTheBodyWhateverTheStatusAndNothingOnFailure) {
       {server.base_url() + "/missing", "Not Found page"},
       {server.base_url() + "/moved", "2.0.0.1|a.zip"},
       {server.base_url() + "/empty", ""},
-      {"http://127.0.0.1:" + std::to_string(testing::closed_port()) + "/page", ""},
+      {"http://127.0.0.1:" + std::to_string(test_support::closed_port()) + "/page", ""},
       {"file:///etc/hostname", ""},
       {"not an address", ""},
   };
@@ -82,18 +82,18 @@ TEST(DownloadEngine, WritesTheFileAndTellsItsSizeThenItsEnd) {
   server.set("/xiaz/new.exe", {200, body, ""});
   TempFolder folder;
   const std::string target = folder.file("new.exe.tmp");
-  testing::write_bytes(target, std::string(200000, 'x'));  // left by an earlier run
+  test_support::write_bytes(target, std::string(200000, 'x'));  // left by an earlier run
 
   Recorder recorder;
   DownloadEngine engine;
   ASSERT_TRUE(engine.start(task_for(server.base_url() + "/xiaz/new.exe", target, recorder)));
-  ASSERT_TRUE(testing::wait_until([&] { return recorder.ended == 1; }));
+  ASSERT_TRUE(test_support::wait_until([&] { return recorder.ended == 1; }));
   engine.stop();
   const auto seen = recorder.all();
   const std::vector<std::pair<int, std::int64_t>> expected{{kDownloadSizeKnown, 100000},
                                                            {kDownloadEnded, 1}};
   EXPECT_EQ(seen, expected);
-  EXPECT_EQ(testing::read_bytes(target), body);
+  EXPECT_EQ(test_support::read_bytes(target), body);
   EXPECT_EQ(engine.bytes_received(), 0);
 }
 
@@ -103,18 +103,18 @@ TEST(DownloadEngine, AFailedDownloadStillEnds) {
   TempFolder folder;
   const std::string urls[] = {
       server.base_url() + "/xiaz/gone.zip",
-      "http://127.0.0.1:" + std::to_string(testing::closed_port()) + "/xiaz/a.zip",
+      "http://127.0.0.1:" + std::to_string(test_support::closed_port()) + "/xiaz/a.zip",
   };
   for (const std::string& url : urls) {
     Recorder recorder;
     DownloadEngine engine;
     ASSERT_TRUE(engine.start(task_for(url, folder.file("a.tmp"), recorder)));
-    ASSERT_TRUE(testing::wait_until([&] { return recorder.ended == 1; })) << url;
+    ASSERT_TRUE(test_support::wait_until([&] { return recorder.ended == 1; })) << url;
     engine.stop();
     const auto seen = recorder.all();
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), std::make_pair(kDownloadEnded, std::int64_t{0})) << url;
-    EXPECT_EQ(testing::read_bytes(folder.file("a.tmp")), "") << url;
+    EXPECT_EQ(test_support::read_bytes(folder.file("a.tmp")), "") << url;
   }
 }
 
@@ -129,7 +129,7 @@ TEST(DownloadEngine, CountsBytesRefusesASecondTaskAndStops) {
   const DownloadTask task =
       task_for(server.base_url() + "/xiaz/big.exe", folder.file("big.tmp"), recorder);
   ASSERT_TRUE(engine.start(task));
-  ASSERT_TRUE(testing::wait_until([&] { return engine.bytes_received() == 32 * 1024; }));
+  ASSERT_TRUE(test_support::wait_until([&] { return engine.bytes_received() == 32 * 1024; }));
   EXPECT_FALSE(engine.start(task));
   engine.stop();
   EXPECT_EQ(recorder.ended, 1);
@@ -160,12 +160,12 @@ TEST(DownloadEngine, TheNextTaskStartsOnceTheEndedOneIsReleased) {
     next = std::thread([&engine, &started_after, task] { started_after = engine.start(task); });
   };
   ASSERT_TRUE(engine.start(first));
-  ASSERT_TRUE(testing::wait_until([&] { return second.ended == 1; }));
+  ASSERT_TRUE(test_support::wait_until([&] { return second.ended == 1; }));
   next.join();
   engine.stop();
   EXPECT_TRUE(refused_inside);
   EXPECT_TRUE(started_after);
-  EXPECT_EQ(testing::read_bytes(folder.file("two.tmp")), "second");
+  EXPECT_EQ(test_support::read_bytes(folder.file("two.tmp")), "second");
 }
 
 TEST(DownloadEngine, KeepsToItsBoundAndToTheHostItWasSentTo) {
@@ -207,12 +207,13 @@ TEST(DownloadEngine, KeepsToItsBoundAndToTheHostItWasSentTo) {
     task.max_bytes = c.max_bytes;
     std::filesystem::remove(folder.file("t.tmp"));
     ASSERT_TRUE(engine.start(task));
-    ASSERT_TRUE(testing::wait_until([&] { return recorder.ended == 1; })) << c.path;
+    ASSERT_TRUE(test_support::wait_until([&] { return recorder.ended == 1; })) << c.path;
     engine.stop();
     EXPECT_EQ(recorder.all().back(), std::make_pair(kDownloadEnded, std::int64_t{c.complete}))
         << c.path << " " << c.max_bytes;
     if (c.left)
-      EXPECT_EQ(testing::read_bytes(folder.file("t.tmp")), c.left) << c.path << " " << c.max_bytes;
+      EXPECT_EQ(test_support::read_bytes(folder.file("t.tmp")), c.left)
+          << c.path << " " << c.max_bytes;
     else
       EXPECT_FALSE(std::filesystem::exists(folder.file("t.tmp"))) << c.path << " " << c.max_bytes;
   }

@@ -31,11 +31,11 @@ class ProfileTest : public ::testing::Test {
   }
 
   void put(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
-  std::string bytes() const { return testing::read_bytes(path_); }
+  std::string bytes() const { return test_support::read_bytes(path_); }
   // Only the settings file itself: a temporary file must never be left behind.
   std::vector<std::string> folder_entries() const { return temp_.entries(); }
 
-  testing::TempFolder temp_;
+  test_support::TempFolder temp_;
   std::string folder_;
   std::string path_;
 };
@@ -280,9 +280,9 @@ TEST_F(ProfileTest, TextsTheFileCannotHoldAreRefusedAndChangeNothing) {
 // the disk as well.
 TEST_F(ProfileTest, ASuccessfulWriteSyncsTheFolderAfterItsRename) {
   put(kFixture);
-  testing::clear_folder_syncs();
+  test_support::clear_folder_syncs();
   ASSERT_TRUE(ini_write(path_, "peizhi", "pifu", "1"));
-  EXPECT_TRUE(testing::folder_synced_holding(folder_, "kqbpz.ini"));
+  EXPECT_TRUE(test_support::folder_synced_holding(folder_, "kqbpz.ini"));
 }
 
 TEST_F(ProfileTest, ReplacingKeepsPermissionsAndLinks) {
@@ -327,16 +327,16 @@ TEST_F(ProfileTest, AWriterKilledAtAnyMomentLeavesEveryKeyOldOrNew) {
     expected[static_cast<std::size_t>(n)] = value(n);
     ASSERT_TRUE(ini_write(path_, "s", key(n), value(n)));
   }
-  testing::run_crash_rounds(
+  test_support::run_crash_rounds(
       {"settings file", 100, 20000},
-      [&](testing::CrashReporter& reporter) {
+      [&](test_support::CrashReporter& reporter) {
         for (long n = 50;; ++n) {
           reporter.begin(n);
           if (!ini_write(path_, "s", key(n), value(n))) _exit(2);
           reporter.done(n);
         }
       },
-      [&](const testing::CrashRound& round) {
+      [&](const test_support::CrashRound& round) {
         for (long n : round.done) expected[static_cast<std::size_t>(n % 50)] = value(n);
         for (long k = 0; k < 50; ++k) {
           const std::string read = ini_read(path_, "s", key(k), "missing");

@@ -48,7 +48,7 @@ TEST(KeyHandlers, KeyDownCanSwallowAKey) {
     downs.push_back(code);
     return code == 13;
   });
-  testing::type_text(&box, QStringLiteral("ab"));
+  test_support::type_text(&box, QStringLiteral("ab"));
   QTest::keyClick(&box, Qt::Key_Return);
   QTest::keyClick(&box, Qt::Key_Enter, Qt::KeypadModifier);
   EXPECT_EQ(box.toPlainText(), QStringLiteral("ab")) << "a handled Enter never reaches the box";
@@ -67,7 +67,7 @@ TEST(KeyHandlers, KeyDownRunsBeforeTheNumberFilter) {
     downs.push_back(code);
     return false;
   });
-  testing::type_text(&box, QStringLiteral("x1"));
+  test_support::type_text(&box, QStringLiteral("x1"));
   EXPECT_EQ(box.text(), QStringLiteral("1"));
   EXPECT_EQ(downs, (std::vector<int>{88, 49}));
 }
@@ -124,7 +124,7 @@ TEST(RedirectEvents, EnterInSeveralBoxesRunsOneBoxsHandler) {
   redirect_events(&pieces, &name);
   QTest::keyClick(&pieces, Qt::Key_Return);
   EXPECT_EQ(enters.back(), 1) << "a redirected control's own handler no longer runs";
-  testing::type_text(&hours, QStringLiteral("8"));
+  test_support::type_text(&hours, QStringLiteral("8"));
   EXPECT_EQ(hours.text(), QStringLiteral("8")) << "the box itself still takes its typing";
 }
 

@@ -49,7 +49,7 @@ TEST(EditMode, TypingFilterKeepsOnlyNumberCharacters) {
   for (const Case& c : cases) {
     QLineEdit box;
     set_edit_mode(&box, c.mode);
-    testing::type_text(&box, c.typed);
+    test_support::type_text(&box, c.typed);
     EXPECT_EQ(box.text(), c.expected) << c.typed.toStdString();
   }
 }
@@ -66,7 +66,7 @@ TEST(EditMode, ControlKeysAndTextFromCodePass) {
   QTest::keyClick(&box, Qt::Key_Delete);
   EXPECT_EQ(box.text(), QStringLiteral("b"));
   QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
-  testing::type_text(&box, QStringLiteral("9"));
+  test_support::type_text(&box, QStringLiteral("9"));
   EXPECT_EQ(box.text(), QStringLiteral("9")) << "Ctrl+A selected all";
 }
 
@@ -119,7 +119,7 @@ TEST(ByteLimit, CountsGbkBytesWhenTyping) {
   for (const Case& c : cases) {
     QLineEdit box;
     set_byte_limit(&box, c.limit);
-    testing::type_text(&box, c.typed);
+    test_support::type_text(&box, c.typed);
     EXPECT_EQ(box.text(), c.expected) << c.typed.toStdString();
   }
 }
@@ -160,7 +160,7 @@ TEST(ByteLimit, TextFromCodeIsNotLimitedButTypingStillIs) {
   EXPECT_EQ(box.text(), long_text);
   QTest::keyClick(&box, Qt::Key_Backspace);
   EXPECT_EQ(box.text(), long_text.chopped(1)) << "an over-long text can still be shortened";
-  testing::type_text(&box, QStringLiteral("x"));
+  test_support::type_text(&box, QStringLiteral("x"));
   EXPECT_EQ(box.text(), long_text.chopped(1));
 }
 
@@ -171,7 +171,7 @@ TEST(ByteLimit, MultiLineBoxKeepsItsLimit) {
   box.setPlainText(QStringLiteral("12:30"));
   EXPECT_EQ(changed.count(), 1) << "text from code fires the change event";
   box.moveCursor(QTextCursor::End);
-  testing::type_text(&box, QStringLiteral("-13:300"));
+  test_support::type_text(&box, QStringLiteral("-13:300"));
   EXPECT_EQ(box.toPlainText(), QStringLiteral("12:30-13:3"));
 
   box.clear();

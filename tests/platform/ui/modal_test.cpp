@@ -252,7 +252,7 @@ TEST(RealDialogs, MessageBoxShowsItsIconTitleAndChineseButtons) {
   for (const Case& c : cases) {
     QMessageBox::Icon seen_icon = QMessageBox::NoIcon;
     QString seen_title, seen_text;
-    testing::when_modal_shown([&](QWidget* w) {
+    test_support::when_modal_shown([&](QWidget* w) {
       auto* box = qobject_cast<QMessageBox*>(w);
       ASSERT_NE(box, nullptr);
       seen_icon = box->icon();
@@ -273,7 +273,7 @@ TEST(RealDialogs, AMessageBoxIsWideEnoughForItsWholeTitle) {
   const QString title = QStringLiteral("员工考勤数据库管理程序的提示信息：请仔细阅读");
   for (const QString& text : {QStringLiteral("好"), QStringLiteral("添加失败")}) {
     int width = 0, title_width = 0;
-    testing::when_modal_shown([&](QWidget* w) {
+    test_support::when_modal_shown([&](QWidget* w) {
       QFont font = QApplication::font("QMdiSubWindowTitleBar");
       font.setBold(true);
       title_width = QFontMetrics(font).horizontalAdvance(title);
@@ -287,7 +287,7 @@ TEST(RealDialogs, AMessageBoxIsWideEnoughForItsWholeTitle) {
 }
 
 TEST(RealDialogs, ClosingAYesNoBoxAnswersNo) {
-  testing::when_modal_shown([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+  test_support::when_modal_shown([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
   EXPECT_EQ(message_box(QStringLiteral("确定吗？"), QString(), kIconWarning, true), kButtonNo);
 }
 
@@ -301,7 +301,7 @@ TEST(RealDialogs, AYesNoCancelBoxAnswersItsThreeButtonsAndEscapeCancels) {
   for (const auto& [press, expected] : cases) {
     QString seen_title;
     int buttons = 0;
-    testing::when_modal_shown([&, press = press](QWidget* w) {
+    test_support::when_modal_shown([&, press = press](QWidget* w) {
       seen_title = w->windowTitle();
       buttons = static_cast<int>(w->findChildren<QAbstractButton*>().size());
       if (!press) {
@@ -333,14 +333,14 @@ TEST(RealDialogs, InputBoxModesLimitWhatCanBeTyped) {
   };
   for (const Case& c : cases) {
     QLineEdit::EchoMode echo = QLineEdit::Normal;
-    testing::when_modal_shown([&](QWidget* w) {
+    test_support::when_modal_shown([&](QWidget* w) {
       auto* edit = w->findChild<QLineEdit*>(QStringLiteral("input_box_text"));
       ASSERT_NE(edit, nullptr);
       echo = edit->echoMode();
       edit->clear();
-      testing::type_text(edit, c.typed);
+      test_support::type_text(edit, c.typed);
       QTest::keyClick(edit, Qt::Key_Backspace);
-      testing::type_text(edit, c.typed.right(1));
+      test_support::type_text(edit, c.typed.right(1));
       button_captioned(w, QStringLiteral("确定"))->click();
     });
     QString out;
@@ -353,7 +353,7 @@ TEST(RealDialogs, InputBoxModesLimitWhatCanBeTyped) {
 
 TEST(RealDialogs, InputBoxCancelStoresNothing) {
   QString prompt;
-  testing::when_modal_shown([&](QWidget* w) {
+  test_support::when_modal_shown([&](QWidget* w) {
     prompt = w->findChild<QLabel*>(QStringLiteral("input_box_prompt"))->text();
     button_captioned(w, QStringLiteral("取消"))->click();
   });
@@ -368,7 +368,7 @@ TEST(RealDialogs, FileDialogUsesTheFilterAndDefaultExtension) {
   ASSERT_TRUE(folder.isValid());
   QStringList filters;
   QString title;
-  testing::when_modal_shown([&](QWidget* w) {
+  test_support::when_modal_shown([&](QWidget* w) {
     auto* dialog = qobject_cast<QFileDialog*>(w);
     ASSERT_NE(dialog, nullptr);
     filters = dialog->nameFilters();
@@ -382,7 +382,7 @@ TEST(RealDialogs, FileDialogUsesTheFilterAndDefaultExtension) {
   EXPECT_EQ(filters, QStringList{QStringLiteral("考勤表(*.kqb)")});
   EXPECT_EQ(title, QStringLiteral("保存"));
 
-  testing::when_modal_shown([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+  test_support::when_modal_shown([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
   EXPECT_EQ(run_file_dialog(FileDialogKind::open, QStringLiteral("打开"),
                             QStringLiteral("考勤表(*.kqb)|*.kqb"), QStringLiteral("kqb")),
             QString());
@@ -393,7 +393,7 @@ TEST(RealDialogs, ASaveDialogAsksBeforeReplacingUnlessNothingIsReplaced) {
                                                  {ExistingFile::never_replaced, false}};
   for (const auto& [existing, asks] : cases) {
     bool confirms = !asks;
-    testing::when_modal_shown([&](QWidget* w) {
+    test_support::when_modal_shown([&](QWidget* w) {
       auto* dialog = qobject_cast<QFileDialog*>(w);
       ASSERT_NE(dialog, nullptr);
       confirms = !dialog->testOption(QFileDialog::DontConfirmOverwrite);

@@ -109,7 +109,7 @@ void check_one_instance() {
   EXPECT_EQ(live_window<Kind>(), first);
 
   first->close();
-  testing::flush_closed_windows();
+  test_support::flush_closed_windows();
   EXPECT_EQ(Kind::log().destroyed, 1);
   EXPECT_EQ(live_window<Kind>(), nullptr);
 
@@ -117,7 +117,7 @@ void check_one_instance() {
   ASSERT_NE(third, nullptr);
   EXPECT_EQ(Kind::log().created, 2) << "a fresh window runs its created handler again";
   third->close();
-  testing::flush_closed_windows();
+  test_support::flush_closed_windows();
   EXPECT_EQ(Kind::log().destroyed, 2);
 }
 
@@ -137,7 +137,7 @@ TEST(LoadWindow, AClosedWindowAwaitingDeletionIsNoLongerOpen) {
   EXPECT_NE(second, first);
   EXPECT_EQ(WidgetKind::log().created, 2);
   second->close();
-  testing::flush_closed_windows();
+  test_support::flush_closed_windows();
   EXPECT_EQ(WidgetKind::log().destroyed, 2);
 }
 
@@ -160,7 +160,7 @@ TEST(LoadWindow, AWindowAskingForItselfAfterClosingInItsOwnHandlerSurvivesTheHan
   QTest::mouseClick(w->close_button, Qt::LeftButton);
   EXPECT_EQ(trace, "关闭") << "the handler ran to its end on a live window";
   EXPECT_FALSE(w->still_open);
-  testing::flush_closed_windows();
+  test_support::flush_closed_windows();
 }
 
 TEST(LoadWindow, EveryWayOfClosingADialogRunsTheDestroyedHandlerOnce) {
@@ -174,7 +174,7 @@ TEST(LoadWindow, EveryWayOfClosingADialogRunsTheDestroyedHandlerOnce) {
     DialogKind::reset();
     DialogKind* w = load_window<DialogKind>(nullptr, false);
     closers[i](w);
-    testing::flush_closed_windows();
+    test_support::flush_closed_windows();
     EXPECT_EQ(DialogKind::log().destroyed, 1) << "closer " << i;
     EXPECT_EQ(live_window<DialogKind>(), nullptr) << "closer " << i;
   }
@@ -195,7 +195,7 @@ TEST(LoadWindow, ClosingAnOwnerDestroysItsOwnedWindowsWithTheirHandlersFirst) {
   Owned* owned = load_window<Owned>(owner, false);
   owned->order = &order;
   owner->close();
-  testing::flush_closed_windows();
+  test_support::flush_closed_windows();
   EXPECT_EQ(order, (std::vector<std::string>{"owned", "owner"}));
   EXPECT_EQ(live_window<Owned>(), nullptr);
 }
@@ -229,7 +229,7 @@ TEST(LoadWindow, ModalWindowWithoutResponderBlocksUntilClosed) {
   QWidget owner;
   owner.show();
   QWidget* seen = nullptr;
-  testing::when_modal_shown([&](QWidget* modal) {
+  test_support::when_modal_shown([&](QWidget* modal) {
     seen = modal;
     EXPECT_EQ(modal, live_window<WidgetKind>());
     EXPECT_EQ(modal->parentWidget(), &owner);
@@ -267,12 +267,12 @@ TEST(LoadWindow, APositionWrittenBeforeLoadingHoldsOnlyAtTheDesignedPosition) {
   EXPECT_EQ(centred->pos(),
             QPoint(area.x() + (area.width() - 200) / 2, area.y() + (area.height() - 100) / 2));
   centred->close();
-  testing::flush_closed_windows();
+  test_support::flush_closed_windows();
 
   DesignedWindow* again = load_window<DesignedWindow>(nullptr, false);
   EXPECT_NE(again->pos(), QPoint(282, 698)) << "a written position serves one load";
   again->close();
-  testing::flush_closed_windows();
+  test_support::flush_closed_windows();
 }
 
 TEST(LoadWindow, AWindowNeverOpensBeyondTheScreensAvailableArea) {
@@ -299,14 +299,14 @@ TEST(LoadWindow, AWindowNeverOpensBeyondTheScreensAvailableArea) {
     set_next_position<DesignedWindow>(area.right() + 500, area.bottom() + 500);
     EXPECT_EQ(window->frameGeometry().bottomRight(), area.bottomRight());
     window->close();
-    testing::flush_closed_windows();
+    test_support::flush_closed_windows();
   }
 
   LargeWindow* large = load_window<LargeWindow>(nullptr, false);
   QApplication::processEvents();
   EXPECT_EQ(large->frameGeometry(), area) << "shrunk to the area, frame included";
   large->close();
-  testing::flush_closed_windows();
+  test_support::flush_closed_windows();
 }
 
 template <class Base>
@@ -332,7 +332,7 @@ void check_enter_presses_the_focused_button() {
   QTest::keyClick(window->other, Qt::Key_Return);
   EXPECT_EQ(window->other_presses, 2) << "a disabled button is not pressed";
   window->close();
-  testing::flush_closed_windows();
+  test_support::flush_closed_windows();
 }
 
 TEST(LoadWindow, EnterPressesTheFocusedButtonInEveryKindOfWindow) {

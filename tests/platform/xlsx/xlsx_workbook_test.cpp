@@ -49,7 +49,7 @@ std::string part(const XlsxWorkbook& book, const std::string& name) {
   return {};
 }
 
-using testing::TempFolder;
+using test_support::TempFolder;
 
 // A packer that refuses, as a full disk would; it leaves a partial file behind as a real one can.
 class FailingWriter : public PackageWriter {

@@ -13,11 +13,11 @@
 namespace vn {
 namespace {
 
-using testing::exists;
-using testing::make_zip;
-using testing::read_bytes;
-using testing::TempFolder;
-using testing::write_bytes;
+using test_support::exists;
+using test_support::make_zip;
+using test_support::read_bytes;
+using test_support::TempFolder;
+using test_support::write_bytes;
 
 TEST(ArchiveEntryPath, KeepsEntriesInsideTheFolder) {
   struct Case {
