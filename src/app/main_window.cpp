@@ -151,8 +151,7 @@ QIcon icon_named(const char* name) {
 }  // namespace
 
 MainWindow::MainWindow(ProgramContext& context, std::shared_ptr<UpdateSession> update_session)
-    : context_(context),
-      update_session_(std::move(update_session)) {
+    : context_(context), update_session_(std::move(update_session)) {
   register_icon_resources();
   setObjectName(QStringLiteral("MainWindow"));
   setWindowTitle(QStringLiteral("员工Vornetic"));

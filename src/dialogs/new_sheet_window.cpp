@@ -48,8 +48,8 @@ void NewSheetWindow::on_new_sheet_ok_button_clicked() {
     message_box(QStringLiteral("请输入新表名"), QStringLiteral("提示："), kIconInformation);
     return;
   }
-  answer_ = NewSheetAnswer{table_name_box->text().toStdString(),
-                           path_box->text().toStdString(), password_box->text().toStdString()};
+  answer_ = NewSheetAnswer{table_name_box->text().toStdString(), path_box->text().toStdString(),
+                           password_box->text().toStdString()};
   if (confirmed_) confirmed_(*answer_);
   close();
 }

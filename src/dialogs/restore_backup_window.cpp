@@ -111,7 +111,8 @@ void RestoreBackupWindow::log_in_to_default_database() {
   // No password the program knows opens the file: say so and ask for it, as opening a database
   // does, instead of leaving the user disconnected without a word.
   message_box(QStringLiteral("还原后的考勤数据库打不开，请输入它的密码"), QString(), kIconWarning);
-  switch (log_in_and_open(this, context_, context_.program_file(std::string(kDefaultDatabaseName)))) {
+  switch (
+      log_in_and_open(this, context_, context_.program_file(std::string(kDefaultDatabaseName)))) {
     case LoginOutcome::opened:
       requery_into_grid(context_);
       break;

@@ -117,8 +117,8 @@ TEST(UpdateAttendanceRecords, AKeyMadeByAnotherToolIsAValueNotStatementText) {
         "insert into [外来] ([ID],[姓名],[日期],[正班工时]) values (?,?,?,8)", {id, name, kDate}));
 
   // Adding with time ranges writes each record by its key.
-  ASSERT_TRUE(update_attendance_records(sheet.db, table, kHoursAdd, {kDate, "甲"},
-                                        boxes_with("3", "1")));
+  ASSERT_TRUE(
+      update_attendance_records(sheet.db, table, kHoursAdd, {kDate, "甲"}, boxes_with("3", "1")));
   const RecordSet rs = sheet.db.db_query("select [姓名],[正班工时] from [外来] order by [姓名]");
   std::vector<std::string> rows;
   for (; !sheet.db.at_end(rs); sheet.db.move_next(rs))

@@ -380,7 +380,9 @@ TEST_F(RecordCommands, ClearingAsksFirst) {
 
   log.shown.clear();
   log.answers = {Button::yes};
-  unbind_sheet(context, UnbindReason::wage_result);  // a wage result on screen: the emptied sheet is shown and bound
+  unbind_sheet(
+      context,
+      UnbindReason::wage_result);  // a wage result on screen: the emptied sheet is shown and bound
   clear_sheet(context, log);
   EXPECT_EQ(context.sheet.mode(), SheetMode::bound);
   EXPECT_EQ(log.shown, std::vector<Notice>{question});

@@ -143,7 +143,8 @@ TEST_F(Query, ADateBoxWithoutANumberFailsNowAndOnEveryReRun) {
     context.main_grid.set_cell_text(1, 1, "old");
     test_support::enter_mode(context, 1);
     EXPECT_EQ(run_attendance_query(context, boxes), 0);
-    EXPECT_EQ(context.sheet.mode(), SheetMode::free_table) << "a query that did not run binds nothing";
+    EXPECT_EQ(context.sheet.mode(), SheetMode::free_table)
+        << "a query that did not run binds nothing";
     EXPECT_EQ(cell(0, 1), "姓名");
     EXPECT_EQ(cell(1, 1), "");
     EXPECT_EQ(cell(2, 1), "");

@@ -227,7 +227,8 @@ TEST_F(SheetView, FailedStatementsLeaveTheEmptyLayoutOrTheGridAsItWas) {
   reload_sheet(context);
   EXPECT_EQ(cell(1, 1), "") << "the refresh fails on the closed connection";
   EXPECT_EQ(cell(0, 1), "姓名");
-  EXPECT_EQ(context.sheet.mode(), SheetMode::free_table) << "only binding a sheet leaves free-table mode";
+  EXPECT_EQ(context.sheet.mode(), SheetMode::free_table)
+      << "only binding a sheet leaves free-table mode";
 }
 
 TEST_F(SheetView, MonthStatementPicksTheMonthOfAnyYear) {

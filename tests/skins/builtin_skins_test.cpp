@@ -217,8 +217,7 @@ class SkinContrast : public test_support::RecordsTest {
         {"WageWindow", [&] { return load_window<WageWindow>(nullptr, false, context); }},
         {"AdminLoginWindow",
          [&] { return load_window<AdminLoginWindow>(nullptr, false, context, database); }},
-        {"NewSheetWindow",
-         [&] { return load_window<NewSheetWindow>(nullptr, false, context); }},
+        {"NewSheetWindow", [&] { return load_window<NewSheetWindow>(nullptr, false, context); }},
         {"ChoiceBoxWindow",
          [&] {
            return load_window<ChoiceBoxWindow>(nullptr, false, ChoiceBoxRequest{},

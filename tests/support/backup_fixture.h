@@ -25,9 +25,7 @@ class BackupFixture : public ::testing::Test {
     context.program_folder = folder_path(folder);
     context.builtin_database_password = kBuiltinPassword;
   }
-  ~BackupFixture() {
-    context.attendance_db.db_close();
-  }
+  ~BackupFixture() { context.attendance_db.db_close(); }
 
   std::string program_file(std::string_view name) const {
     return context.program_file(std::string(name));

@@ -34,9 +34,7 @@ constexpr const char* kToday = "2024年5月17日";
 
 class RecordsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    clock_set(DateTimeParts{2024, 5, 17, 9, 30, 0});
-  }
+  void SetUp() override { clock_set(DateTimeParts{2024, 5, 17, 9, 30, 0}); }
   void TearDown() override {
     clock_set(std::nullopt);
     // Every routine gives back the record sets it opened.
