@@ -1,12 +1,12 @@
 #include "platform/net/download_engine.h"
 
 #include <fcntl.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <string>
 
+#include "platform/files/disk_room.h"
 #include "platform/net/curl_setup.h"
 #include "platform/text/text.h"
 
@@ -109,10 +109,8 @@ int open_target(const std::string& path) {
 bool has_room_for(const std::string& path, std::int64_t bytes) {
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  struct statvfs disk {};
-  if (::statvfs(folder.c_str(), &disk) != 0) return false;
-  const auto room = static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize;
-  return static_cast<unsigned long long>(bytes) <= room;
+  const std::optional<DiskRoom> room = disk_room_of(folder);
+  return room && static_cast<std::uint64_t>(bytes) <= room->free_bytes();
 }
 
 std::string url_part(CURLU* url, CURLUPart part) {

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <minizip/unzip.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -13,6 +12,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/files/disk_room.h"
 #include "platform/files/temporary_files.h"
 #include "platform/text/text.h"
 
@@ -141,10 +141,10 @@ bool collect_entries(unzFile zip, std::vector<ArchiveEntry>& entries) {
 // Room on the disk of folder for the entries, each file in whole blocks and a block for each
 // folder.
 bool room_for(const std::vector<ArchiveEntry>& entries, const std::string& folder) {
-  struct statvfs disk {};
-  if (::statvfs(folder.c_str(), &disk) != 0) return false;
-  const std::uint64_t block = disk.f_frsize ? disk.f_frsize : 4096;
-  const std::uint64_t free_blocks = disk.f_bavail;
+  const std::optional<DiskRoom> room = disk_room_of(folder);
+  if (!room) return false;
+  const std::uint64_t block = room->block_size;
+  const std::uint64_t free_blocks = room->free_blocks;
   std::uint64_t needed = 0;
   for (const ArchiveEntry& entry : entries) {
     needed += entry.folder ? 1 : entry.size / block + (entry.size % block != 0);
